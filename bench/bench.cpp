@@ -1,6 +1,6 @@
 // tallix-bench: generates a program home for a site and times the commands on it.
 //
-//   tallix-bench generate SIZE DIR [SEED]    write a home (S, M or L)
+//   tallix-bench generate SIZE DIR [SEED]    write a home (S, M, L, XL or Y)
 //   tallix-bench run SIZE DIR [RUNS]         time every step on copies of that home
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "bench/generate.h"
 #include "bench/rowbyrow.h"
 #include "bench/steps.h"
+#include "bench/years.h"
 #include "core/services.h"
 #include "register/process.h"
 #include "store/sqlite.h"
@@ -319,6 +320,12 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
+        if (args.size() >= 3 && args[0] == "generate" && args[1] == "Y") {
+            bench::generateYears(args[2]);
+            return 0;
+        }
+        if (args.size() >= 3 && args[0] == "run" && args[1] == "Y")
+            return bench::runYears(args[2], args.size() > 3 ? std::stoi(args[3]) : 3);
         if (args.size() >= 3 && args[0] == "generate") {
             const auto site =
                 bench::generateSite(args[2], bench::siteSize(args[1]),
@@ -339,6 +346,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: tallix-bench generate S|M|L|XL DIR [SEED]\n       tallix-bench run S|M|L|XL DIR [RUNS]\n");
+                 "usage: tallix-bench generate S|M|L|XL|Y DIR [SEED]\n       tallix-bench run S|M|L|XL|Y DIR [RUNS]\n");
     return 2;
 }

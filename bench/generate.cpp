@@ -80,6 +80,45 @@ std::string scannerLine(const Clock& c)
     return buf;
 }
 
+/// One working day's four clockings of a slot, a few minutes of jitter, and within two
+/// minutes a double of one in twenty.
+void clockDay(core::DateTime d, const Slot& t, const std::string& number, std::mt19937& rng, std::vector<Clock>& out)
+{
+    std::uniform_int_distribution<int> jitter(-420, 420);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> within(5, 115);
+    const int start = t.start * 60 + jitter(rng);
+    int end = t.end * 60 + jitter(rng);
+    if (t.end <= t.start)
+        end += 86400;
+    const int middle = (start + end) / 2;
+    const std::pair<int, bool> times[] = {{start, true}, {middle - 900, false}, {middle + 900, true}, {end, false}};
+    for (auto [sec, in] : times) {
+        core::DateTime day = d;
+        int s = sec;
+        while (s < 0) {
+            s += 86400;
+            day -= 1;
+        }
+        while (s >= 86400) {
+            s -= 86400;
+            day += 1;
+        }
+        const Clock c{day, s, number, in};
+        out.push_back(c);
+        if (percent(rng) < 5) {
+            Clock again = c;
+            again.second = std::min(86399, c.second + within(rng));
+            out.push_back(again);
+        }
+    }
+}
+
+bool byMoment(const Clock& x, const Clock& y)
+{
+    return x.day != y.day ? x.day < y.day : x.second != y.second ? x.second < y.second : x.number < y.number;
+}
+
 } // namespace
 
 SiteSize siteSize(const std::string& name)
@@ -92,7 +131,9 @@ SiteSize siteSize(const std::string& name)
         return {10000, 12}; // a big site: a year of monthly periods
     if (name == "S")
         return {20, 2};
-    throw std::invalid_argument("size must be S, M, L or XL, not " + name);
+    if (name == "Y")
+        return {200, 0}; // the years are posted by the program itself, month by month
+    throw std::invalid_argument("size must be S, M, L, XL or Y, not " + name);
 }
 
 GeneratedSite generateSite(const fs::path& home, const SiteSize& size, std::uint32_t seed)
@@ -200,9 +241,7 @@ GeneratedSite generateSite(const fs::path& home, const SiteSize& size, std::uint
     std::vector<Clock> phone;
     std::vector<Clock> extra;
     std::vector<Clock> scanner;
-    std::uniform_int_distribution<int> jitter(-420, 420);
     std::uniform_int_distribution<int> percent(0, 99);
-    std::uniform_int_distribution<int> within(5, 115);
     for (const Employee& e : employees) {
         for (int i = -2; i < kDays; ++i) {
             const core::DateTime d = kFirstDay + i;
@@ -211,41 +250,12 @@ GeneratedSite generateSite(const fs::path& home, const SiteSize& size, std::uint
             const auto slot = registers::slotFor(e.shift, 1, cal.shift2, cal.shift3);
             if (!slot || (*slot == 1 && dow == 1) || percent(rng) < 8)
                 continue; // day off
-            const Slot t = slotTimes(*slot, dow);
-            const int start = t.start * 60 + jitter(rng);
-            int end = t.end * 60 + jitter(rng);
-            if (t.end <= t.start)
-                end += 86400;
-            const int middle = (start + end) / 2;
-            std::vector<std::pair<int, bool>> times{
-                {start, true}, {middle - 900, false}, {middle + 900, true}, {end, false}};
-            for (auto [sec, in] : times) {
-                core::DateTime day = d;
-                int s = sec;
-                while (s < 0) {
-                    s += 86400;
-                    day -= 1;
-                }
-                while (s >= 86400) {
-                    s -= 86400;
-                    day += 1;
-                }
-                Clock c{day, s, e.scanner ? e.payroll : e.mobile, in};
-                auto& target = e.scanner ? scanner : (i == kDays - 1 ? extra : phone);
-                target.push_back(c);
-                if (percent(rng) < 5) {
-                    Clock again = c;
-                    again.second = std::min(86399, c.second + within(rng));
-                    target.push_back(again);
-                }
-            }
+            auto& target = e.scanner ? scanner : (i == kDays - 1 ? extra : phone);
+            clockDay(d, slotTimes(*slot, dow), e.scanner ? e.payroll : e.mobile, rng, target);
         }
     }
     for (int i = 0; i < size.employees; ++i) // unknown phones
         phone.push_back({kFirstDay + i % kDays, 8 * 3600 + i, "0899" + std::to_string(1000000 + i), true});
-    auto byMoment = [](const Clock& x, const Clock& y) {
-        return x.day != y.day ? x.day < y.day : x.second != y.second ? x.second < y.second : x.number < y.number;
-    };
     std::sort(phone.begin(), phone.end(), byMoment);
     std::sort(extra.begin(), extra.end(), byMoment);
     std::sort(scanner.begin(), scanner.end(), byMoment);
@@ -325,6 +335,44 @@ GeneratedSite generateSite(const fs::path& home, const SiteSize& size, std::uint
     tx.commit();
     db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     return site;
+}
+
+int writeMonthClockFile(const fs::path& database, const fs::path& file, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> percent(0, 99);
+    store::Database db(database.string());
+    struct Day {
+        core::DateTime date;
+        int shift2, shift3;
+    };
+    std::vector<Day> calendar;
+    {
+        store::Statement st(db, "SELECT Date, ifnull(Shift2, 0), ifnull(Shift3, 0) FROM Period ORDER BY Date");
+        while (st.step())
+            calendar.push_back({*core::parseIsoDate(st.columnText(0)), static_cast<int>(st.columnInt(1)),
+                                static_cast<int>(st.columnInt(2))});
+    }
+    if (calendar.empty())
+        throw std::runtime_error("no period days in " + database.string());
+    std::vector<Clock> clocks;
+    store::Statement st(db, "SELECT MobileNo, ShiftNo FROM Employee ORDER BY No");
+    while (st.step()) {
+        const std::string number = st.columnText(0);
+        const int shift = static_cast<int>(st.columnInt(1));
+        for (const Day& cal : calendar) {
+            const int dow = core::dayOfWeek(cal.date);
+            const auto slot = registers::slotFor(shift, 1, cal.shift2, cal.shift3);
+            if (!slot || (*slot == 1 && dow == 1) || percent(rng) < 8)
+                continue;
+            clockDay(cal.date, slotTimes(*slot, dow), number, rng, clocks);
+        }
+    }
+    std::sort(clocks.begin(), clocks.end(), byMoment);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const Clock& c : clocks)
+        out << phoneLine(c, rng) << "\r\n";
+    return static_cast<int>(clocks.size());
 }
 
 } // namespace bench
