@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/datetime.h"
 #include "core/error.h"
 #include "core/services.h"
+#include "store/schema.h"
 #include "store/sqlite.h"
 
 namespace intake {
@@ -36,25 +38,57 @@ std::int64_t momentOf(const std::string& date, const std::string& time)
 
 int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
 {
-    const int rows = countRows(db);
+    // Where the clockings changed since the last run. A clocking can only be a double of the
+    // one before it when that one lies less than 6 minutes earlier, so the day before the
+    // earliest change is all the context needed: every row before it was compared when it
+    // was stored and nothing before it changed since. Rows marked 3 by an earlier run that
+    // stopped part-way lie within that range too (marking one moves the record).
+    std::optional<std::string> from; ///< the first date looked at; none: every clocking
+    {
+        store::Statement st(db, std::string("SELECT Since FROM ") + store::kClockingChanges);
+        if (st.step()) {
+            if (st.isNull(0)) {
+                core::startProgress(ui, "Deleting double clock entries...", 1, 1);
+                ui.setProgressPosition(0);
+                return 0; // nothing stored, removed or changed since the last run
+            }
+            if (const auto since = core::parseIsoDate(st.columnText(0)))
+                from = core::toIsoDate(*since - 1);
+        }
+    }
+    const std::string range = from ? " WHERE Date >= ?" : "";
+    auto bindRange = [&](store::Statement& st) {
+        if (from)
+            st.bind(1, std::string_view(*from));
+    };
+    int rows = 0;
+    {
+        store::Statement st(db, "SELECT count(*) FROM ClkData" + range);
+        bindRange(st);
+        st.step();
+        rows = static_cast<int>(st.columnInt(0));
+    }
     core::startProgress(ui, "Deleting double clock entries...", rows, 1);
     // The clockings in table order (Date, Time, MobileNo with none first, then storing
-    // order). They are read in storage order and sorted here: walking the order's index
-    // would look every row's Status up in the table.
+    // order), sorted here.
     struct Row {
         std::int64_t rowid;
         std::int64_t ms;
         bool numbered;
         std::string number;
-        std::string status; ///< in capitals
+        std::string status;   ///< in capitals
+        std::string markedOn; ///< the date of a row already marked 3, else empty
     };
     std::vector<Row> table;
     table.reserve(static_cast<std::size_t>(rows));
     {
-        store::Statement read(db, "SELECT rowid, Date, Time, MobileNo, ifnull(Status, '') FROM ClkData");
+        store::Statement read(db,
+                              "SELECT rowid, Date, Time, MobileNo, ifnull(Status, ''), Used IS 3 FROM ClkData" + range);
+        bindRange(read);
         while (read.step()) {
-            Row r{read.columnInt(0), momentOf(read.columnText(1), read.columnText(2)), !read.isNull(3),
-                  read.columnText(3), read.columnText(4)};
+            Row r{read.columnInt(0),  momentOf(read.columnText(1), read.columnText(2)),
+                  !read.isNull(3),    read.columnText(3),
+                  read.columnText(4), read.columnInt(5) != 0 ? read.columnText(1) : ""};
             for (char& ch : r.status)
                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             table.push_back(std::move(r));
@@ -90,9 +124,18 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
         }
         ui.stepProgress();
     }
+    std::sort(doubles.begin(), doubles.end());
+    // A row marked 3 before this run, by a run that stopped part-way or by hand, goes too; the
+    // clocking after it then follows another than the one it was compared with, so the next
+    // run looks again from its date (as a second run over the whole table would find).
+    std::optional<std::string> lookAgain;
+    for (const Row& r : table)
+        if (!r.markedOn.empty() && !std::binary_search(doubles.begin(), doubles.end(), r.rowid)) {
+            lookAgain = r.markedOn;
+            break;
+        }
     // One statement marks them all (their rowids as a JSON array), in rowid order.
     if (!doubles.empty()) {
-        std::sort(doubles.begin(), doubles.end());
         std::string list = "[";
         for (const std::int64_t id : doubles)
             list += (list.size() > 1 ? "," : "") + std::to_string(id);
@@ -102,9 +145,19 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
         mark.run();
     }
     ui.setProgressPosition(0);
-    store::Statement remove(db, "DELETE FROM ClkData WHERE Used = 3");
+    store::Statement remove(db, "DELETE FROM ClkData" + (from ? range + " AND Used = 3" : " WHERE Used = 3"));
+    bindRange(remove);
     remove.run();
     const int deleted = db.changes();
+    // The table is now as a run over all of it leaves it: nothing left to look at, but after
+    // a row marked before.
+    db.exec(std::string("DELETE FROM ") + store::kClockingChanges);
+    store::Statement record(db, std::string("INSERT INTO ") + store::kClockingChanges + " (Since) VALUES (?)");
+    if (lookAgain)
+        record.bind(1, std::string_view(*lookAgain));
+    else
+        record.bindNull(1);
+    record.run();
     ui.setProgressPosition(rows);
     return deleted;
 }

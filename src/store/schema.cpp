@@ -319,8 +319,9 @@ bool schemaComplete(Database& db)
     auto has = [&](const std::string& n) {
         return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return equalsNoCase(x, n); });
     };
-    for (const char* trigger : {"TypedTimesNotChanged", "TypedTimesNotRemoved"})
-        if (!has(trigger))
+    for (const char* name : {"TypedTimesNotChanged", "TypedTimesNotRemoved", kClockingChanges, "ClkDataInserted",
+                             "ClkDataRemoved", "ClkDataChanged"})
+        if (!has(name))
             return false;
     for (const TableDef* t : allTables()) {
         if (!has(t->name))
@@ -355,7 +356,37 @@ void createSchema(Database& db)
             "BEGIN SELECT RAISE(ABORT, 'the record of typed register times is never changed'); END");
     db.exec("CREATE TRIGGER IF NOT EXISTS TypedTimesNotRemoved BEFORE DELETE ON TypedTimes "
             "BEGIN SELECT RAISE(ABORT, 'the record of typed register times is never changed'); END");
+    createClockingChanges(db);
     tx.commit();
+}
+
+void createClockingChanges(Database& db)
+{
+    const std::string table = std::string("\"") + kClockingChanges + "\"";
+    db.exec("CREATE TABLE IF NOT EXISTS " + table + " (Since TEXT)");
+    // A record that is new (an older database, or one whose record was lost) knows nothing:
+    // the next deletion looks at every clocking there is.
+    db.exec("INSERT INTO " + table
+            + " (Since) SELECT CASE WHEN EXISTS (SELECT 1 FROM ClkData) THEN '' END "
+              "WHERE NOT EXISTS (SELECT 1 FROM "
+            + table + ")");
+    // A clocking's date as the record keeps it: a date that is not text counts as anywhere.
+    auto dateOf = [](const char* row) {
+        return std::string("CASE WHEN typeof(") + row + ".Date) = 'text' THEN " + row + ".Date ELSE '' END";
+    };
+    auto lower = [&](const std::string& date) {
+        return "UPDATE " + table + " SET Since = " + date + " WHERE Since IS NULL OR Since > " + date + ";";
+    };
+    db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataInserted AFTER INSERT ON ClkData BEGIN " + lower(dateOf("new"))
+            + " END");
+    db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataRemoved AFTER DELETE ON ClkData BEGIN " + lower(dateOf("old"))
+            + " END");
+    // What the comparison of clockings reads: the moment, the number, the status; and a row
+    // marked 3, which the next deletion removes.
+    db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataChanged AFTER UPDATE ON ClkData WHEN old.Date IS NOT new.Date "
+            "OR old.Time IS NOT new.Time OR old.MobileNo IS NOT new.MobileNo OR old.Status IS NOT new.Status "
+            "OR (new.Used = 3 AND old.Used IS NOT 3) BEGIN "
+            + lower("min(" + dateOf("old") + ", " + dateOf("new") + ")") + " END");
 }
 
 } // namespace store

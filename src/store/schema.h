@@ -53,6 +53,14 @@ const std::vector<const TableDef*>& allTables();
 /// Creates every missing table and index. Existing tables are left as they are.
 void createSchema(Database& db);
 
+/// The record of where the clockings changed since the last double-entry deletion: the one
+/// row of `ClkDataChanges` holds in `Since` the earliest date of a clocking stored, removed or
+/// changed since (NULL: none; '' or no row: anywhere). Triggers on `ClkData` keep it, whatever
+/// program writes; the deletion reads it and sets it back to NULL.
+inline constexpr const char* kClockingChanges = "ClkDataChanges";
+/// Makes the record and its triggers where missing; a record made new says "anywhere".
+void createClockingChanges(Database& db);
+
 /// "CREATE TABLE ..." for one table.
 std::string createTableSql(const TableDef& table);
 

@@ -18,7 +18,11 @@ int userVersion(Database& db)
 
 const std::vector<UpgradeStep>& upgradeSteps()
 {
-    static const std::vector<UpgradeStep> steps;
+    static const std::vector<UpgradeStep> steps{
+        // The double-entry deletion looks only where the clockings changed since it last ran;
+        // the record starts as "anywhere", so the first one after the upgrade looks at all.
+        {2, "keep the record of where the clockings changed", [](Database& db) { createClockingChanges(db); }},
+    };
     return steps;
 }
 

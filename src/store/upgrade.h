@@ -11,7 +11,7 @@ class Database;
 
 /// The version of the program's tables, kept in the database as PRAGMA user_version. Release
 /// 0.1.0 wrote none (0) beside its nine tables: such a database is version 1.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 /// One step from version `to - 1` to `to`: it adds a table or a column and fills it where
 /// needed; it never drops data. A new column in a later release is one more step here, and
@@ -22,7 +22,7 @@ struct UpgradeStep {
     std::function<void(Database&)> run;
 };
 
-/// The program's steps, in order (none yet: version 1 is the first).
+/// The program's steps, in order: 2 keeps the record of where the clockings changed.
 const std::vector<UpgradeStep>& upgradeSteps();
 
 /// The version of an open database: its user_version, 1 for one of release 0.1.0 (no version

@@ -152,10 +152,12 @@ TEST_F(Backups, AFileThatIsNotADatabaseOfTheProgramIsRefused)
         db.exec("PRAGMA user_version = " + std::to_string(store::kSchemaVersion + 1));
     }
     const std::string before = testsupport::allRows(p->db());
+    const std::string newerWords =
+        "newer.db is of version " + std::to_string(store::kSchemaVersion + 1) + ", written by a newer release";
     for (const auto& [file, words] :
-         {std::pair{text, "clockdata.txt is not a database of this program (file is not a database"},
-          std::pair{other, "other.db is not a database of this program (it has no table Employee)."},
-          std::pair{newer, "newer.db is of version 2, written by a newer release of the program"}}) {
+         {std::pair{text, std::string("clockdata.txt is not a database of this program (file is not a database")},
+          std::pair{other, std::string("other.db is not a database of this program (it has no table Employee).")},
+          std::pair{newer, newerWords}}) {
         SCOPED_TRACE(file.filename().string());
         testsupport::FakeServices ui;
         ui.answerAllYes = true;

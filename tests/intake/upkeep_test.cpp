@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/datetime.h"
 #include "core/services.h"
+#include "store/schema.h"
 #include "store/sqlite.h"
+#include "store/upgrade.h"
 #include "support/fakeservices.h"
 #include "support/testsupport.h"
 
@@ -191,6 +194,110 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kDay, "08:00:00", kAnna, "IN", 1}, {kDay, "08:01:00", kAnna, "IN", std::nullopt}},
                    {1}}));
 // clang-format on
+
+/// The rows a run over the whole table would leave, found on the table as it stands and then
+/// undone: the same deletion with its record of changes set to "anywhere".
+std::vector<std::int64_t> keptByAWholeRun(store::Database& db, core::WindowServices& ui)
+{
+    db.exec("SAVEPOINT whole");
+    db.exec(std::string("UPDATE ") + store::kClockingChanges + " SET Since = ''");
+    intake::deleteDoubleEntries(db, ui);
+    std::vector<std::int64_t> kept;
+    {
+        store::Statement st(db, "SELECT Inc FROM ClkData ORDER BY Inc");
+        while (st.step())
+            kept.push_back(st.columnInt(0));
+    }
+    db.exec("ROLLBACK TO whole");
+    db.exec("RELEASE whole");
+    return kept;
+}
+
+// After each of many rounds of clockings stored (some never followed by a deletion, as when an
+// import stops at a bad line), removed, moved, renumbered, restated and marked 3, by this
+// program or by SQL of another, the deletion that looks only from the day before the earliest
+// change on leaves exactly what a run over the whole table leaves; and it looks at fewer rows.
+TEST_F(ClockingsTest, LookingOnlyWhereTheClockingsChangedLeavesWhatAWholeRunLeaves)
+{
+    std::mt19937 rng(11); // three hundred other seeds were tried as well
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* const numbers[] = {kAnna, kBen, "123456789012345678901", "123456789012345678902"};
+    const char* const statuses[] = {"IN", "OUT", "in"};
+    // A stored row, chosen by the same sequence every run.
+    auto anyRow = [&] {
+        const int n = tableCount();
+        const std::vector<std::string> inc =
+            s.rows("SELECT Inc FROM ClkData ORDER BY Inc LIMIT 1 OFFSET " + std::to_string(n > 0 ? pick(n) : 0));
+        return inc.empty() ? std::string("0") : inc.front();
+    };
+    int day = 0;      // the days move on as a site's do, with now and then a change further back
+    int narrowed = 0; // rounds in which the deletion looked at fewer rows than the table holds
+    for (int round = 0; round < 60; ++round) {
+        if (round % 4 == 0)
+            ++day;
+        const auto dateOf = [](int d) { return core::toIsoDate(core::encodeDate(2024, 4, 1) + d); };
+        const int what = pick(10);
+        if (what < 5) { // a batch stored, bunched in time so that doubles arise
+            store::Statement ins(*s.db,
+                                 "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES (?, ?, ?, ?, 0)");
+            for (int i = 0, n = 1 + pick(25); i < n; ++i) {
+                const int d = day - (pick(8) == 0 ? 1 : 0);
+                const int minute = pick(3) == 0 ? 1439 - pick(8) : pick(8) == 0 ? pick(8) : 480 + pick(30);
+                char time[32];
+                std::snprintf(time, sizeof time, "%02d:%02d:%02d", minute / 60, minute % 60, pick(60));
+                const std::string date = dateOf(d);
+                ins.bind(1, std::string_view(date));
+                ins.bind(2, std::string_view(time));
+                ins.bind(3, std::string_view(numbers[pick(4)]));
+                ins.bind(4, std::string_view(statuses[pick(3)]));
+                ins.run();
+                ins.reset();
+            }
+        } else if (what == 5) { // "Delete Used Clock Data" after a processing pass used some
+            s.db->exec("UPDATE ClkData SET Used = 1 WHERE Inc % 3 = " + std::to_string(pick(3)));
+            s.db->exec("DELETE FROM ClkData WHERE Used = 1 AND Inc % 2 = 0");
+        } else if (what == 6) { // a clocking moved in time, also to another day
+            const std::string time = "08:0" + std::to_string(pick(10)) + ":00";
+            const std::string date = dateOf(day - pick(3));
+            s.db->exec("UPDATE ClkData SET Time = '" + time + "', Date = '" + date + "' WHERE Inc = " + anyRow());
+        } else if (what == 7) { // renumbered or restated
+            const std::string number = numbers[pick(4)];
+            const std::string status = statuses[pick(3)];
+            s.db->exec("UPDATE ClkData SET MobileNo = '" + number + "', Status = '" + status
+                       + "' WHERE Inc = " + anyRow());
+        } else if (what == 8) { // marked 3 by a run that stopped part-way
+            s.db->exec("UPDATE ClkData SET Used = 3 WHERE Inc = " + anyRow());
+        }
+        if (pick(4) == 0)
+            continue; // no deletion this round: the next one must find these changes too
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::vector<std::int64_t> whole = keptByAWholeRun(*s.db, ui);
+        const int rows = tableCount();
+        intake::deleteDoubleEntries(*s.db, ui);
+        ASSERT_EQ(incsLeft(), whole);
+        narrowed += ui.maximum < rows ? 1 : 0;
+    }
+    EXPECT_GT(narrowed, 10) << "the deletion looked at the whole table nearly every time";
+}
+
+// A database of an earlier release holds doubles that its own deletion left, and no record
+// of changes: the first deletion after the upgrade looks at every clocking.
+TEST(DoubleEntriesAfterAnUpgrade, TheFirstRunLooksAtTheWholeTable)
+{
+    store::Database db(":memory:");
+    db.exec("CREATE TABLE ClkData (Date DATE NOT NULL, Time TIME NOT NULL, MobileNo TEXT, Name TEXT, Status TEXT, "
+            "Distance TEXT, Lat REAL, Lon REAL, Used INTEGER, Inc INTEGER PRIMARY KEY AUTOINCREMENT)");
+    db.exec("INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES ('2021-03-01', '08:00:00', "
+            "'0821234567', 'IN', 1), ('2021-03-01', '08:02:00', '0821234567', 'IN', 1), ('2024-04-02', '08:00:00', "
+            "'0821234567', 'IN', 0)");
+    db.exec("PRAGMA user_version = 1");
+    store::upgradeSchema(db);
+    testsupport::FakeServices ui;
+    EXPECT_EQ(intake::deleteDoubleEntries(db, ui), 1);
+    store::Statement st(db, "SELECT group_concat(Inc) FROM ClkData");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.columnText(0), "1,3");
+}
 
 TEST_F(ClockingsTest, DoubleEntriesOnAnEmptyTable)
 {
