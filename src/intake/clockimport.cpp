@@ -316,11 +316,16 @@ ImportResult readScannerFile(const std::filesystem::path& file, const ImportWind
 namespace {
 
 /// The moment of each clock number's latest stored clocking. "YYYY-MM-DD HH:MM:SS[.zzz]"
-/// texts sort as the moments do.
+/// texts sort as the moments do. Only lines inside the import window are compared with it,
+/// so a number whose latest lies before the window needs none: the clockings from the
+/// window's first day are read through the index by date, not the years before (and any with
+/// a date that is no text, which sorts as its digits do).
 void latestClockings(store::Database& db, PhoneRules& rules)
 {
     store::Statement st(db, "SELECT MobileNo, max(Date || ' ' || Time) FROM ClkData WHERE MobileNo IS NOT NULL "
-                            "GROUP BY MobileNo");
+                            "AND (Date >= ? OR Date < '') GROUP BY MobileNo");
+    const std::string first = core::toIsoDate(rules.window.first);
+    st.bind(1, std::string_view(first));
     while (st.step()) {
         const std::string moment = st.columnText(1);
         const std::size_t gap = moment.find(' ');
@@ -360,9 +365,9 @@ std::optional<ImportSummary> importClockData(IntakeContext& c, PhoneRules::Mode 
     rules.mode = mode;
     rules.defaultLatitude = c.defaultLatitude;
     rules.defaultLongitude = c.defaultLongitude;
+    rules.window = windowOf(c.db);
     if (mode == PhoneRules::Mode::New)
         latestClockings(c.db, rules);
-    rules.window = windowOf(c.db);
     const auto file = c.ui.openFile("Get TallixData file");
     if (!file)
         return std::nullopt;

@@ -367,10 +367,12 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                || postedNextMorning.count({employee, c.day - 1, c.timeMs}) > 0;
     };
 
-    // The clockings in table order (Date, Time, MobileNo; NULL numbers first). They are read
-    // in storage order and sorted here, which is several times faster than walking the
-    // table through its index. When the table's first clocking lies more than two days
-    // before the period, the walk starts at the first clocking dated the day before it.
+    // The clockings in table order (Date, Time, MobileNo; NULL numbers first), sorted here.
+    // When the table's first clocking lies more than two days before the period, the walk
+    // starts at the first clocking dated the day before it. So only the clockings from two
+    // days before the period on are read, through the index by date (a site that keeps its
+    // clockings for years reads one month's), with any whose date is no text: when older
+    // ones exist, the first clocking lies before those two days.
     std::vector<Clocking> clockings;
     {
         struct Row {
@@ -380,20 +382,34 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             Clocking c;
         };
         std::vector<Row> rows;
-        {
-            store::Statement count(db, "SELECT count(*) FROM ClkData");
-            if (count.step())
-                rows.reserve(static_cast<std::size_t>(count.columnInt(0)));
+        const bool ranged = last >= first && first > 2;
+        const std::string from = ranged ? core::toIsoDate(static_cast<double>(first - 2)) : std::string();
+        bool olderRows = false;
+        if (ranged) {
+            store::Statement older(db, "SELECT EXISTS (SELECT 1 FROM ClkData WHERE Date >= '' AND Date < ?)");
+            older.bind(1, std::string_view(from));
+            olderRows = older.step() && older.columnInt(0) != 0;
         }
-        store::Statement st(db, "SELECT rowid, Date, Time, MobileNo, ifnull(Status, ''), Used FROM ClkData");
-        while (st.step()) {
-            Row r{st.columnText(1), st.columnText(2), !st.isNull(3), {}};
-            r.c.rowid = st.columnInt(0);
-            r.c.number = st.columnText(3);
-            r.c.status = st.columnText(4);
-            r.c.unused = st.isNull(5) || st.columnInt(5) == 0;
-            r.c.markedUsed = !st.isNull(5) && st.columnInt(5) == 1;
-            rows.push_back(std::move(r));
+        auto readRows = [&](const std::string& where) {
+            store::Statement st(db,
+                                "SELECT rowid, Date, Time, MobileNo, ifnull(Status, ''), Used FROM ClkData" + where);
+            if (where.find('?') != std::string::npos)
+                st.bind(1, std::string_view(from));
+            while (st.step()) {
+                Row r{st.columnText(1), st.columnText(2), !st.isNull(3), {}};
+                r.c.rowid = st.columnInt(0);
+                r.c.number = st.columnText(3);
+                r.c.status = st.columnText(4);
+                r.c.unused = st.isNull(5) || st.columnInt(5) == 0;
+                r.c.markedUsed = !st.isNull(5) && st.columnInt(5) == 1;
+                rows.push_back(std::move(r));
+            }
+        };
+        if (ranged) {
+            readRows(" WHERE Date >= ?");
+            readRows(" WHERE Date < ''"); // a date stored as a number sorts by its digits
+        } else {
+            readRows("");
         }
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             if (const int d = a.date.compare(b.date))
@@ -407,8 +423,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             return a.c.rowid < b.c.rowid;
         });
         clockings.reserve(rows.size());
-        bool skipping = false;
-        bool firstRow = true;
+        bool skipping = olderRows;
+        bool firstRow = !olderRows;
         for (Row& r : rows) {
             const auto d = core::parseIsoDate(r.date);
             const auto t = core::parseIsoTime(r.time);
