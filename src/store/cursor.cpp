@@ -213,7 +213,6 @@ void Cursor::open()
         if (master_ != nullptr)
             scope_.value =
                 coerce(linkValue(), table_->columns[static_cast<std::size_t>(scope_.column)].type, *regional_);
-        loadKeys();
     } catch (...) {
         state_ = State::Inactive;
         fetchOne_.reset();
@@ -221,10 +220,60 @@ void Cursor::open()
     }
     currentLoaded_ = false;
     lastRowid_ = -1;
-    setPosition(keys_.empty() ? -1 : 0);
-    bof_ = true;
-    eof_ = keys_.empty();
+    deferKeys(Stand::First, 0, 0);
+}
+
+void Cursor::deferKeys(Stand stand, std::int64_t rowid, int position)
+{
+    keysDue_ = true;
+    dueStand_ = stand;
+    // The first row of now, should a refresh come before anybody looks.
+    dueRowid_ = stand == Stand::First ? firstKey() : rowid;
+    duePosition_ = position;
+    keys_.clear();
+    pos_ = -1;
+    currentLoaded_ = false;
+    if (!details_.empty()) {
+        // The cursors that follow this one take their scope from its row now.
+        const std::int64_t before = lastRowid_;
+        ensureKeys();
+        lastRowid_ = before;
+        setPosition(pos_);
+    }
     notify(CursorEvent::Reset);
+}
+
+void Cursor::ensureKeys() const
+{
+    if (!keysDue_)
+        return;
+    auto* self = const_cast<Cursor*>(this);
+    self->keysDue_ = false;
+    self->loadKeys();
+    const int n = static_cast<int>(keys_.size());
+    int at = 0;
+    if (dueStand_ == Stand::Row) {
+        if (const auto it = std::find(keys_.begin(), keys_.end(), dueRowid_); it != keys_.end())
+            at = static_cast<int>(it - keys_.begin());
+        else
+            at = std::min(std::max(duePosition_, 0), n - 1);
+    }
+    self->pos_ = n == 0 ? -1 : at;
+    self->lastRowid_ = pos_ >= 0 ? keys_[static_cast<std::size_t>(pos_)] : 0;
+    self->currentLoaded_ = false;
+    self->bof_ = dueStand_ == Stand::First || n == 0;
+    self->eof_ = n == 0;
+}
+
+std::int64_t Cursor::firstKey()
+{
+    std::vector<const Condition*> binds;
+    const std::string where = whereClause(binds);
+    Statement st(*db_, "SELECT rowid FROM " + quoted(table_->name) + where
+                           + (table_->order.empty() ? std::string(" ORDER BY rowid") : orderClause(*table_))
+                           + " LIMIT 1");
+    bindConditions(st, binds);
+    return st.step() ? st.columnInt(0) : 0;
 }
 
 void Cursor::close()
@@ -233,6 +282,7 @@ void Cursor::close()
         return;
     state_ = State::Inactive;
     keys_.clear();
+    keysDue_ = false;
     cache_.clear();
     current_.reset();
     currentLoaded_ = false;
@@ -437,6 +487,7 @@ void Cursor::loadCurrent() const
 {
     if (currentLoaded_ || state_ == State::Edit || state_ == State::Insert)
         return;
+    ensureKeys();
     auto* self = const_cast<Cursor*>(this);
     if (pos_ < 0) {
         current_.reset();
@@ -483,17 +534,17 @@ void Cursor::masterMoved()
     if (state_ == State::Edit || state_ == State::Insert)
         post();
     scope_.value = coerce(linkValue(), table_->columns[static_cast<std::size_t>(scope_.column)].type, *regional_);
-    loadKeys();
-    lastRowid_ = -1;
-    setPosition(keys_.empty() ? -1 : 0);
-    bof_ = true;
-    eof_ = keys_.empty();
-    notify(CursorEvent::Reset);
+    deferKeys(Stand::First, 0, 0);
 }
 
 void Cursor::first()
 {
     checkBrowseMode();
+    if (keysDue_) {
+        dueStand_ = Stand::First; // read when needed, standing on the first row
+        dueRowid_ = firstKey();
+        return;
+    }
     setPosition(keys_.empty() ? -1 : 0);
     bof_ = true;
     eof_ = keys_.empty();
@@ -502,6 +553,7 @@ void Cursor::first()
 void Cursor::last()
 {
     checkBrowseMode();
+    ensureKeys();
     setPosition(static_cast<int>(keys_.size()) - 1);
     bof_ = keys_.empty();
     eof_ = keys_.empty();
@@ -510,6 +562,7 @@ void Cursor::last()
 void Cursor::next()
 {
     checkBrowseMode();
+    ensureKeys();
     if (eof_)
         return;
     bof_ = false;
@@ -522,6 +575,7 @@ void Cursor::next()
 void Cursor::prior()
 {
     checkBrowseMode();
+    ensureKeys();
     if (bof_)
         return;
     eof_ = false;
@@ -534,26 +588,36 @@ void Cursor::prior()
 bool Cursor::eof() const
 {
     requireOpen();
+    ensureKeys();
     return eof_ || (keys_.empty() && state_ != State::Insert);
 }
 
 bool Cursor::bof() const
 {
     requireOpen();
+    ensureKeys();
     return bof_ || (keys_.empty() && state_ != State::Insert);
 }
 
 int Cursor::recordCount() const
 {
     requireOpen();
+    ensureKeys();
     return static_cast<int>(keys_.size());
 }
 
-int Cursor::recNo() const { return isOpen() ? pos_ : -1; }
+int Cursor::recNo() const
+{
+    if (!isOpen())
+        return -1;
+    ensureKeys();
+    return pos_;
+}
 
 bool Cursor::moveTo(int index)
 {
     checkBrowseMode();
+    ensureKeys();
     if (index < 0 || index >= static_cast<int>(keys_.size()))
         return false;
     setPosition(index);
@@ -580,6 +644,7 @@ void Cursor::edit()
     requireOpen();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
+    ensureKeys();
     if (keys_.empty()) {
         append();
         return;
@@ -596,6 +661,7 @@ void Cursor::edit()
 void Cursor::append()
 {
     checkBrowseMode();
+    ensureKeys();
     current_.emplace(*table_, calc_, *regional_);
     modified_.assign(table_->columns.size() + calc_.size(), false);
     state_ = State::Insert;
@@ -777,6 +843,7 @@ void Cursor::remove()
     }
     if (state_ == State::Edit)
         cancel();
+    ensureKeys();
     if (keys_.empty())
         throw core::Error(name_ + ": Cannot perform this operation on an empty dataset");
     const auto rowid = keys_[static_cast<std::size_t>(pos_)];
@@ -794,6 +861,7 @@ void Cursor::remove()
 bool Cursor::locate(std::string_view column, const Value& value, bool prefix)
 {
     checkBrowseMode();
+    ensureKeys();
     const int col = table_->columnIndex(column);
     if (col < 0)
         throw core::Error(name_ + ": Field '" + std::string(column) + "' not found");
@@ -905,30 +973,27 @@ void Cursor::setFiltered(bool on)
 void Cursor::reload()
 {
     checkBrowseMode();
-    loadKeys();
-    setPosition(keys_.empty() ? -1 : 0);
-    bof_ = true;
-    eof_ = keys_.empty();
-    notify(CursorEvent::Reset);
+    deferKeys(Stand::First, 0, 0);
 }
 
 void Cursor::refresh()
 {
     checkBrowseMode();
-    const std::int64_t rowid = pos_ >= 0 ? keys_[static_cast<std::size_t>(pos_)] : 0;
+    // The row it stands on, also when its rows were not read yet.
+    std::int64_t rowid = 0;
+    int position = 0;
+    if (!keysDue_) {
+        rowid = pos_ >= 0 ? keys_[static_cast<std::size_t>(pos_)] : 0;
+        position = pos_;
+    } else {
+        rowid = dueRowid_;
+        position = dueStand_ == Stand::Row ? duePosition_ : 0;
+    }
     cache_.clear();
     if (master_ != nullptr)
         scope_.value = coerce(linkValue(), table_->columns[static_cast<std::size_t>(scope_.column)].type, *regional_);
-    loadKeys();
-    int at = 0;
-    if (const auto it = std::find(keys_.begin(), keys_.end(), rowid); it != keys_.end())
-        at = static_cast<int>(it - keys_.begin());
-    else
-        at = std::min(std::max(pos_, 0), static_cast<int>(keys_.size()) - 1);
     lastRowid_ = -1;
-    setPosition(keys_.empty() ? -1 : at);
-    bof_ = eof_ = keys_.empty();
-    notify(CursorEvent::Reset);
+    deferKeys(Stand::Row, rowid, position);
 }
 
 void Cursor::invalidateCache()
@@ -987,6 +1052,7 @@ void Cursor::linkTo(Cursor& master, std::string masterColumn, std::string detail
 Record Cursor::rowAt(int index)
 {
     requireOpen();
+    ensureKeys();
     if ((state_ == State::Edit && index == pos_)
         || (state_ == State::Insert && index == static_cast<int>(keys_.size())))
         return *current_;

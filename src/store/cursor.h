@@ -41,6 +41,9 @@ public:
 /// It presents the table's rows in its order (ties broken by the row identity), limited to
 /// its scope (the register link) and its filter. It holds only the row identities in order;
 /// rows are read on demand and cached, so a large history table opens without being read.
+/// The row identities themselves are read when first needed after open, refresh, a new scope
+/// or filter: a command that changes the clockings by SQL and leaves them unlooked-at costs
+/// no walk of a table of years.
 class Cursor {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -164,8 +167,21 @@ private:
         bool active = false;
     };
 
+    /// Where a cursor whose row identities are not read yet stands once they are.
+    enum class Stand {
+        First, ///< on its first row (after open, a new scope, a filter, first)
+        Row,   ///< on the row it stood on, while it still exists (after refresh)
+    };
+
     void requireOpen() const;
     void checkBrowseMode();
+    /// Reads the row identities when they are due; the cursor then stands where it was set.
+    void ensureKeys() const;
+    /// Leaves the row identities to be read when first needed, standing as given, and tells
+    /// the views that the rows changed. A cursor that others follow reads them at once.
+    void deferKeys(Stand stand, std::int64_t rowid, int position);
+    /// The first row identity in order, read on its own.
+    std::int64_t firstKey();
     void loadKeys();
     std::string whereClause(std::vector<const Condition*>& binds) const;
     void bindConditions(Statement& st, const std::vector<const Condition*>& binds, int first = 1) const;
@@ -192,6 +208,10 @@ private:
     State state_ = State::Inactive;
 
     std::vector<std::int64_t> keys_;
+    bool keysDue_ = false; ///< keys_ and the position wait to be read
+    Stand dueStand_ = Stand::First;
+    std::int64_t dueRowid_ = 0;
+    int duePosition_ = 0;
     int pos_ = -1;
     bool bof_ = true;
     bool eof_ = true;

@@ -53,6 +53,9 @@ protected:
 
 TEST_F(BoundaryTest, ReadsAfreshOnlyTheTablesTheCommandWrites)
 {
+    // Both read once, as their grids read them.
+    ASSERT_EQ(t.ClkdataTable.recordCount(), 2);
+    ASSERT_EQ(t.HistoryTable.recordCount(), 1);
     store::runCommand(*s.db, t, &ui, {{Table::Clkdata}, {}}, [&] {
         ui.setProgressCaption("Working...");
         ui.setProgressPosition(7);

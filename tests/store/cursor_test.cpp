@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include <vector>
 
@@ -407,6 +410,98 @@ TEST_F(CursorTest, SuspendedDisplayHearsNothingUntilResumed)
     t.EmployeeTable.next();
     EXPECT_EQ(view.events, 2);
     t.EmployeeTable.removeObserver(&view);
+}
+
+/// Counts the statements that read the row identities of ClkData in its order.
+struct KeyReads {
+    int count = 0;
+    explicit KeyReads(store::Database& db)
+    {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void* stmt, void*) {
+                const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                if (sql.rfind("SELECT rowid FROM \"ClkData\"", 0) == 0 && sql.find("LIMIT") == std::string::npos)
+                    ++static_cast<KeyReads*>(self)->count;
+                return 0;
+            },
+            this);
+    }
+};
+
+// A cursor reads its row identities when they are first needed: a command that changes the
+// clockings by SQL and refreshes the cursor twice, with nobody looking, walks no index; and
+// once looked at it stands where a cursor that read at once would stand.
+TEST_F(CursorTest, RowsAreReadWhenFirstNeededAndStandWhereTheyWould)
+{
+    const char* const fill = "INSERT INTO ClkData (Date, Time, MobileNo) VALUES ('2024-04-02', '08:00:00', 'b'), "
+                             "('2024-04-02', '09:00:00', 'c'), ('2024-04-02', '10:00:00', 'd')";
+    const char* const before = "INSERT INTO ClkData (Date, Time, MobileNo) VALUES ('2024-04-01', '08:00:00', 'a')";
+    struct Case {
+        const char* name;
+        std::function<void(Cursor&, store::Database&)> steps;
+        std::string standsOn; ///< MobileNo of the current row
+        int recNo;
+    };
+    const std::vector<Case> cases = {
+        {"refresh after open keeps the row that was first",
+         [&](Cursor& c, store::Database& db) {
+             db.exec(before);
+             c.refresh();
+         },
+         "b", 1},
+        {"two refreshes keep the row it stood on",
+         [&](Cursor& c, store::Database& db) {
+             c.moveTo(2);
+             c.refresh();
+             db.exec(before);
+             c.refresh();
+         },
+         "d", 3},
+        {"its row gone: the same position",
+         [&](Cursor& c, store::Database& db) {
+             c.moveTo(1);
+             c.refresh();
+             db.exec("DELETE FROM ClkData WHERE MobileNo = 'c'");
+             c.refresh();
+         },
+         "d", 1},
+        {"first after a refresh",
+         [&](Cursor& c, store::Database& db) {
+             c.moveTo(2);
+             c.refresh();
+             db.exec(before);
+             c.first();
+         },
+         "a", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testsupport::MemoryStore m;
+        m.db->exec(fill);
+        m.tables->openAll();
+        Cursor& c = m.tables->ClkdataTable;
+        KeyReads reads(*m.db);
+        k.steps(c, *m.db);
+        const int readsBeforeLooking = reads.count;
+        EXPECT_EQ(c.asText("MobileNo"), k.standsOn);
+        EXPECT_EQ(c.recNo(), k.recNo);
+        EXPECT_EQ(reads.count, readsBeforeLooking + 1) << "read once when looked at";
+        sqlite3_trace_v2(m.db->handle(), 0, nullptr, nullptr);
+    }
+    // Nobody looking: opened, changed, refreshed twice, put on its first row.
+    testsupport::MemoryStore m;
+    m.db->exec(fill);
+    KeyReads reads(*m.db);
+    m.tables->openAll();
+    m.db->exec(before);
+    m.tables->ClkdataTable.refresh();
+    m.tables->ClkdataTable.refresh();
+    m.tables->ClkdataTable.first();
+    EXPECT_EQ(reads.count, 0);
+    EXPECT_EQ(m.tables->ClkdataTable.recordCount(), 4);
+    EXPECT_EQ(reads.count, 1);
+    sqlite3_trace_v2(m.db->handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(CursorTest, LargeTableIsReadByPositionWithoutLoadingRows)
