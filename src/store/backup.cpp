@@ -41,6 +41,27 @@ void backupTo(Database& db, const std::filesystem::path& file)
         Database copy(part.string());
         // The copy is one file, written whole: no journal beside it.
         copy.exec("PRAGMA journal_mode = OFF");
+        // Every page passes through the program's page cache: kept small meanwhile, so that a
+        // database of years does not fill memory with pages read once.
+        struct SmallCache {
+            Database& db;
+            std::int64_t before = -2000;
+            explicit SmallCache(Database& d) : db(d)
+            {
+                Statement st(db, "PRAGMA cache_size");
+                if (st.step())
+                    before = st.columnInt(0);
+                db.exec("PRAGMA cache_size = -2048");
+            }
+            ~SmallCache()
+            {
+                sqlite3_exec(db.handle(), ("PRAGMA cache_size = " + std::to_string(before)).c_str(), nullptr, nullptr,
+                             nullptr);
+            }
+            SmallCache(const SmallCache&) = delete;
+            SmallCache& operator=(const SmallCache&) = delete;
+        } small(db);
+        copy.exec("PRAGMA cache_size = -2048");
         reason = copyDatabase(copy.handle(), db.handle());
         if (reason.empty())
             copy.exec("PRAGMA journal_mode = DELETE"); // a plain database file, whatever the source's mode
