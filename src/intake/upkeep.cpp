@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "core/datetime.h"
 #include "core/error.h"
 #include "core/services.h"
@@ -41,20 +43,33 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
     // Where the clockings changed since the last run. A clocking can only be a double of the
     // one before it when that one lies less than 6 minutes earlier, so the day before the
     // earliest change is all the context needed: every row before it was compared when it
-    // was stored and nothing before it changed since. Rows marked 3 by an earlier run that
-    // stopped part-way lie within that range too (marking one moves the record).
+    // was stored and nothing before it changed since. Rows marked 3 before (by a run that
+    // stopped part-way, or by hand) are deleted too: the range reaches back to the first.
     std::optional<std::string> from; ///< the first date looked at; none: every clocking
     {
-        store::Statement st(db, std::string("SELECT Since FROM ") + store::kClockingChanges);
-        if (st.step()) {
-            if (st.isNull(0)) {
-                core::startProgress(ui, "Deleting double clock entries...", 1, 1);
-                ui.setProgressPosition(0);
-                return 0; // nothing stored, removed or changed since the last run
-            }
-            if (const auto since = core::parseIsoDate(st.columnText(0)))
-                from = core::toIsoDate(*since - 1);
+        store::Statement st(db, std::string("SELECT (SELECT Since FROM ") + store::kClockingChanges
+                                    + "), (SELECT min(Date) FROM ClkData WHERE Used = 3), EXISTS (SELECT 1 FROM "
+                                    + store::kClockingChanges + ")");
+        st.step();
+        const bool recorded = st.columnInt(2) != 0;
+        if (recorded && st.isNull(0) && st.isNull(1)) {
+            core::startProgress(ui, "Deleting double clock entries...", 1, 1);
+            ui.setProgressPosition(0);
+            return 0; // nothing stored, removed, changed or marked since the last run
         }
+        std::optional<core::DateTime> since;
+        bool anywhere = !recorded;
+        for (int col = 0; col < 2 && !anywhere; ++col) {
+            if (st.isNull(col))
+                continue;
+            const auto d = st.columnType(col) == SQLITE_TEXT ? core::parseIsoDate(st.columnText(col)) : std::nullopt;
+            if (!d)
+                anywhere = true; // '' or a date that is no date: every clocking
+            else if (!since || *d < *since)
+                since = d;
+        }
+        if (!anywhere && since)
+            from = core::toIsoDate(*since - 1);
     }
     const std::string range = from ? " WHERE Date >= ?" : "";
     auto bindRange = [&](store::Statement& st) {
@@ -134,16 +149,8 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
             lookAgain = r.markedOn;
             break;
         }
-    // One statement marks them all (their rowids as a JSON array), in rowid order.
-    if (!doubles.empty()) {
-        std::string list = "[";
-        for (const std::int64_t id : doubles)
-            list += (list.size() > 1 ? "," : "") + std::to_string(id);
-        list += ']';
-        store::Statement mark(db, "UPDATE ClkData SET Used = 3 WHERE rowid IN (SELECT value FROM json_each(?))");
-        mark.bind(1, std::string_view(list));
-        mark.run();
-    }
+    // One statement marks them all, in rowid order.
+    store::updateRows(db, "ClkData", "Used = 3", doubles);
     ui.setProgressPosition(0);
     store::Statement remove(db, "DELETE FROM ClkData" + (from ? range + " AND Used = 3" : " WHERE Used = 3"));
     bindRange(remove);

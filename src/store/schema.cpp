@@ -320,7 +320,7 @@ bool schemaComplete(Database& db)
         return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return equalsNoCase(x, n); });
     };
     for (const char* name : {"TypedTimesNotChanged", "TypedTimesNotRemoved", kClockingChanges, "ClkDataInserted",
-                             "ClkDataRemoved", "ClkDataChanged"})
+                             "ClkDataRemoved", "ClkDataChanged", "ClkDataMarked"})
         if (!has(name))
             return false;
     for (const TableDef* t : allTables()) {
@@ -381,12 +381,16 @@ void createClockingChanges(Database& db)
             + " END");
     db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataRemoved AFTER DELETE ON ClkData BEGIN " + lower(dateOf("old"))
             + " END");
-    // What the comparison of clockings reads: the moment, the number, the status; and a row
-    // marked 3, which the next deletion removes.
-    db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataChanged AFTER UPDATE ON ClkData WHEN old.Date IS NOT new.Date "
-            "OR old.Time IS NOT new.Time OR old.MobileNo IS NOT new.MobileNo OR old.Status IS NOT new.Status "
-            "OR (new.Used = 3 AND old.Used IS NOT 3) BEGIN "
+    // What the comparison of clockings reads: the moment, the number, the status. Used is not
+    // among them: the processing marks hundreds of thousands of rows used and a trigger per row
+    // would cost it three times the time.
+    db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataChanged AFTER UPDATE OF Date, Time, MobileNo, Status ON ClkData "
+            "WHEN old.Date IS NOT new.Date OR old.Time IS NOT new.Time OR old.MobileNo IS NOT new.MobileNo "
+            "OR old.Status IS NOT new.Status BEGIN "
             + lower("min(" + dateOf("old") + ", " + dateOf("new") + ")") + " END");
+    // The rows marked 3 (by a run that stopped part-way, or by hand), which the next deletion
+    // removes wherever they lie: a small index of those rows only.
+    db.exec("CREATE INDEX IF NOT EXISTS ClkDataMarked ON ClkData (Used) WHERE Used = 3");
 }
 
 } // namespace store

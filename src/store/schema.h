@@ -55,8 +55,9 @@ void createSchema(Database& db);
 
 /// The record of where the clockings changed since the last double-entry deletion: the one
 /// row of `ClkDataChanges` holds in `Since` the earliest date of a clocking stored, removed or
-/// changed since (NULL: none; '' or no row: anywhere). Triggers on `ClkData` keep it, whatever
-/// program writes; the deletion reads it and sets it back to NULL.
+/// changed in moment, number or status since (NULL: none; '' or no row: anywhere). Triggers on
+/// `ClkData` keep it, whatever program writes; the deletion reads it and sets it back to NULL.
+/// The rows marked 3 are found by their own index, `ClkDataMarked`.
 inline constexpr const char* kClockingChanges = "ClkDataChanges";
 /// Makes the record and its triggers where missing; a record made new says "anywhere".
 void createClockingChanges(Database& db);
