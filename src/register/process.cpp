@@ -1,5 +1,7 @@
 #include "register/process.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -376,27 +378,49 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     std::vector<Clocking> clockings;
     {
         struct Row {
-            std::string date;
+            std::string date; ///< the texts, kept only when some date or time is not in ISO form
             std::string time;
             bool numbered;
             Clocking c;
+            /// The time of day and the form of its text (HH:MM, HH:MM:SS, HH:MM:SS.zzz), which
+            /// sort as the texts do: the ms times four, plus 1, 2 or 3.
+            std::int64_t timeKey = 0;
         };
         std::vector<Row> rows;
         const bool ranged = last >= first && first > 2;
         const std::string from = ranged ? core::toIsoDate(static_cast<double>(first - 2)) : std::string();
-        bool olderRows = false;
+        bool olderRows = false; // clockings dated before those two days (not read)
         if (ranged) {
             store::Statement older(db, "SELECT EXISTS (SELECT 1 FROM ClkData WHERE Date >= '' AND Date < ?)");
             older.bind(1, std::string_view(from));
             olderRows = older.step() && older.columnInt(0) != 0;
         }
+        // Read with the dates and times as numbers; a text that is not in ISO form (another
+        // program's) sends the whole read back to comparing the texts themselves.
+        bool asNumbers = true;
         auto readRows = [&](const std::string& where) {
             store::Statement st(db,
                                 "SELECT rowid, Date, Time, MobileNo, ifnull(Status, ''), Used FROM ClkData" + where);
             if (where.find('?') != std::string::npos)
                 st.bind(1, std::string_view(from));
             while (st.step()) {
-                Row r{st.columnText(1), st.columnText(2), !st.isNull(3), {}};
+                Row r{{}, {}, !st.isNull(3), {}};
+                if (asNumbers) {
+                    const std::string_view date = st.columnView(1);
+                    const std::string_view time = st.columnView(2);
+                    const auto d = core::parseIsoDate(date);
+                    const auto t = core::parseIsoTime(time);
+                    if (!d || !t || st.columnType(1) != SQLITE_TEXT || st.columnType(2) != SQLITE_TEXT) {
+                        asNumbers = false;
+                        return;
+                    }
+                    r.c.day = static_cast<std::int64_t>(*d);
+                    r.c.timeMs = core::timeToMs(*t);
+                    r.timeKey = r.c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
+                } else {
+                    r.date = st.columnText(1);
+                    r.time = st.columnText(2);
+                }
                 r.c.rowid = st.columnInt(0);
                 r.c.number = st.columnText(3);
                 r.c.status = st.columnText(4);
@@ -405,31 +429,66 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 rows.push_back(std::move(r));
             }
         };
-        if (ranged) {
-            readRows(" WHERE Date >= ?");
-            readRows(" WHERE Date < ''"); // a date stored as a number sorts by its digits
-        } else {
-            readRows("");
+        auto readAll = [&] {
+            if (ranged) {
+                store::Statement count(db, "SELECT count(*) FROM ClkData WHERE Date >= ?");
+                count.bind(1, std::string_view(from));
+                if (count.step())
+                    rows.reserve(static_cast<std::size_t>(count.columnInt(0)));
+                readRows(" WHERE Date >= ?");
+                readRows(" WHERE Date < ''"); // a date stored as a number sorts by its digits
+            } else {
+                readRows("");
+            }
+        };
+        readAll();
+        if (!asNumbers) {
+            rows.clear();
+            readAll();
+            for (Row& r : rows) {
+                const auto d = core::parseIsoDate(r.date);
+                const auto t = core::parseIsoTime(r.time);
+                r.c.day = d ? static_cast<std::int64_t>(*d) : 0;
+                r.c.timeMs = t ? core::timeToMs(*t) : 0;
+            }
         }
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            if (const int d = a.date.compare(b.date))
-                return d < 0;
-            if (const int t = a.time.compare(b.time))
-                return t < 0;
+        // The order, sorted on small keys and the rows moved once.
+        std::vector<std::uint32_t> order(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        const auto byNumberAndStoring = [&](const Row& a, const Row& b) {
             if (a.numbered != b.numbered)
                 return !a.numbered;
             if (const int n = a.c.number.compare(b.c.number))
                 return n < 0;
             return a.c.rowid < b.c.rowid;
-        });
+        };
+        if (asNumbers) {
+            std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+                const Row& a = rows[i];
+                const Row& b = rows[j];
+                if (a.c.day != b.c.day)
+                    return a.c.day < b.c.day;
+                if (a.timeKey != b.timeKey)
+                    return a.timeKey < b.timeKey;
+                return byNumberAndStoring(a, b);
+            });
+        } else {
+            std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+                const Row& a = rows[i];
+                const Row& b = rows[j];
+                if (const int d = a.date.compare(b.date))
+                    return d < 0;
+                if (const int t = a.time.compare(b.time))
+                    return t < 0;
+                return byNumberAndStoring(a, b);
+            });
+        }
         clockings.reserve(rows.size());
         bool skipping = olderRows;
         bool firstRow = !olderRows;
-        for (Row& r : rows) {
-            const auto d = core::parseIsoDate(r.date);
-            const auto t = core::parseIsoTime(r.time);
-            r.c.day = d ? static_cast<std::int64_t>(*d) : 0;
-            r.c.timeMs = t ? core::timeToMs(*t) : 0;
+        for (const std::uint32_t i : order) {
+            Row& r = rows[i];
             if (firstRow) {
                 skipping = r.c.day < first - 2;
                 firstRow = false;
@@ -519,8 +578,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                                   "Out4, In5, Out5 FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid");
     store::Statement writeDay(db, "UPDATE Attendance SET In1 = ?, Out1 = ?, In2 = ?, Out2 = ?, In3 = ?, Out3 = ?, "
                                   "In4 = ?, Out4 = ?, In5 = ?, Out5 = ? WHERE rowid = ?");
-    // One statement marks the placed clockings: their rowids as a JSON array.
-    store::Statement markUsed(db, "UPDATE ClkData SET Used = 1 WHERE rowid IN (SELECT value FROM json_each(?))");
 
     for (const Employee& e : employees) {
         // This employee's clockings in table order: those numbered MobileNo or PayrollNo.
@@ -723,14 +780,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             if (c.placed && !c.markedUsed)
                 rows.push_back(c.rowid);
         std::sort(rows.begin(), rows.end());
-        if (!rows.empty()) {
-            std::string list = "[";
-            for (const std::int64_t r : rows)
-                list += (list.size() > 1 ? "," : "") + std::to_string(r);
-            list += ']';
-            markUsed.bind(1, std::string_view(list));
-            markUsed.run();
-        }
+        store::updateRows(db, "ClkData", "Used = 1", rows);
         writing.release();
     }
     for (const Clocking& c : clockings)

@@ -220,6 +220,14 @@ std::string Statement::columnText(int column) const
                            : std::string();
 }
 
+std::string_view Statement::columnView(int column) const
+{
+    const auto* text = sqlite3_column_text(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                           : std::string_view();
+}
+
 Transaction::Transaction(Database& db, bool immediate) : db_(db)
 {
     if (!db.inTransaction()) {
@@ -284,6 +292,57 @@ void Transaction::rollback()
         done_ = true;
         db_.exec("ROLLBACK");
     }
+}
+
+int updateRows(Database& db, std::string_view table, std::string_view assignment,
+               const std::vector<std::int64_t>& rowids)
+{
+    if (rowids.empty())
+        return 0;
+    const std::int64_t lo = rowids.front();
+    const std::int64_t hi = rowids.back();
+    const std::string update = "UPDATE \"" + std::string(table) + "\" SET " + std::string(assignment);
+    const auto span = static_cast<std::uint64_t>(hi - lo) + 1;
+    if (span / 4 > rowids.size()) {
+        // Far apart: each row by its identity, the list as a JSON array.
+        std::string list = "[";
+        for (const std::int64_t id : rowids)
+            list += (list.size() > 1 ? "," : "") + std::to_string(id);
+        list += ']';
+        Statement st(db, update + " WHERE rowid IN (SELECT value FROM json_each(?))");
+        st.bind(1, std::string_view(list));
+        st.run();
+        return db.changes();
+    }
+    // Close together: one walk over their range, each row tested against a bit of its own.
+    std::vector<bool> wanted(span, false);
+    for (const std::int64_t id : rowids)
+        wanted[static_cast<std::size_t>(id - lo)] = true;
+    struct Set {
+        const std::vector<bool>* bits;
+        std::int64_t lo;
+    } set{&wanted, lo};
+    const auto test = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        const auto* s = static_cast<const Set*>(sqlite3_user_data(ctx));
+        const std::int64_t id = sqlite3_value_int64(argv[0]) - s->lo;
+        sqlite3_result_int(ctx, id >= 0 && static_cast<std::size_t>(id) < s->bits->size()
+                                    && (*s->bits)[static_cast<std::size_t>(id)]);
+    };
+    db.check(sqlite3_create_function_v2(db.handle(), "tallix_chosen_row", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &set,
+                                        test, nullptr, nullptr, nullptr));
+    struct Unregister {
+        sqlite3* h;
+        ~Unregister()
+        {
+            sqlite3_create_function_v2(h, "tallix_chosen_row", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+        }
+    } unregister{db.handle()};
+    Statement st(db, update + " WHERE rowid BETWEEN ? AND ? AND tallix_chosen_row(rowid)");
+    st.bind(1, lo);
+    st.bind(2, hi);
+    st.run();
+    return db.changes();
 }
 
 } // namespace store

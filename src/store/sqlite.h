@@ -86,6 +86,12 @@ private:
     std::string file_;
 };
 
+/// Runs "UPDATE table SET assignment" on exactly the rows of `rowids` (sorted, no repeats) and
+/// returns how many changed. Many rows close together are found by one walk over their range
+/// of row identities; a few far apart, one by one.
+int updateRows(Database& db, std::string_view table, std::string_view assignment,
+               const std::vector<std::int64_t>& rowids);
+
 /// A prepared statement that finalizes itself. Parameters are numbered from 1.
 class Statement {
 public:
@@ -114,6 +120,8 @@ public:
     std::int64_t columnInt(int column) const;
     double columnReal(int column) const;
     std::string columnText(int column) const;
+    /// The column as text without a copy: valid until the next step or reset.
+    std::string_view columnView(int column) const;
 
 private:
     Database* db_;

@@ -872,6 +872,49 @@ TEST(ProcessReference, GeneratedMonthMatchesRowByRowPass)
     EXPECT_GT(tally.sharedNumber, 0);
 }
 
+// The pass sorts the clockings by their dates and times as numbers, with the form of each time
+// text (HH:MM before HH:MM:SS before HH:MM:SS.zzz of the same moment), as the texts sort; a
+// text in no ISO form (another program's) sends it back to sorting the texts themselves. Both
+// ways give what the row-by-row pass gives.
+TEST(ProcessReference, TimesInEveryFormSortAsTheirTexts)
+{
+    struct Variant {
+        const char* name;
+        const char* sql; ///< run on the generated month before the pass
+    };
+    const Variant variants[] = {
+        {"times on the minute stored as HH:MM, and twins of the same moment in the other forms (the other status)",
+         "UPDATE ClkData SET Time = substr(Time, 1, 5) WHERE Inc % 3 = 0 AND substr(Time, 6) = ':00';"
+         "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) SELECT Date, Time || ':00', MobileNo, "
+         "CASE Status WHEN 'IN' THEN 'OUT' ELSE 'IN' END, 0 FROM ClkData WHERE length(Time) = 5 AND Inc % 2 = 0;"
+         "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) SELECT Date, Time || '.000', MobileNo, Status, 0 "
+         "FROM ClkData WHERE length(Time) = 8 AND Inc % 5 = 0"},
+        {"and one time in no ISO form, of a number nobody has",
+         "UPDATE ClkData SET Time = substr(Time, 1, 5) WHERE Inc % 3 = 0 AND substr(Time, 6) = ':00';"
+         "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES ('2024-05-10', '8:00', '0999999', 'IN', 0)"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        MonthGenerator generator;
+        MemoryStore real;
+        MemoryStore ref;
+        real.tables->openAll();
+        ref.tables->openAll();
+        const std::string month = generator.month();
+        for (MemoryStore* s : {&real, &ref}) {
+            s->db->exec(month);
+            s->db->exec(v.sql);
+        }
+        ASSERT_GT(std::stoi(queryLines(*real.db, "SELECT count(*) FROM ClkData WHERE length(Time) = 5").at(0)), 20);
+        reference::Tally tally;
+        FakeServices ui;
+        ui.answerAllYes = true;
+        const auto summary = pass(real, ui, registers::ProcessMode::Reset);
+        const std::vector<std::string> log = reference::pass(*ref.db, true, tally);
+        expectSameResults(*real.db, *ref.db, ui.result, log, "Reset and Process Clock Data", summary);
+    }
+}
+
 /// The same month with same-day margins of 20 and 30 minutes: the program's pass and the
 /// reference agree, and the margins place clockings that the shift alone refuses.
 TEST(ProcessReference, GeneratedMonthWithMarginsMatchesRowByRowPass)
