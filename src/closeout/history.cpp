@@ -1,5 +1,11 @@
 #include "closeout/history.h"
 
+#include <map>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/numparse.h"
 #include "core/services.h"
 #include "core/textfile.h"
@@ -83,27 +89,44 @@ void exportHistory(store::Cursor& view, HistoryView which, core::WindowServices&
                            "OT2,HT,In1,Out1,In2,Out2,In3,Out3,In4,Out4,In5,Out5"
                          : "Period,StartDate,EndDate,EmployeeNo,Name,MobileNo,PayrollNo,NT,OT1,OT2,HT,FullHours,Lunch,"
                            "HrsBeforeLunch,EarlyWork,LateWork,Play,Shift,FlexiTime");
+    // The columns found once; the people's texts are shown by the spreadsheet, never run as
+    // formulas.
+    struct Column {
+        int index;
+        bool person;
+    };
+    std::vector<Column> columns;
+    {
+        const store::Record probe = view.record();
+        for (const char* c :
+             detail ? std::span<const char* const>(detailColumns) : std::span<const char* const>(summaryColumns)) {
+            const std::string_view name(c);
+            columns.push_back({probe.fieldIndex(name), name == "Name" || name == "MobileNo" || name == "PayrollNo"});
+        }
+    }
+    // A month's register times and dates repeat: each is put in its regional form once.
+    std::map<std::pair<int, double>, std::string> formed;
+    auto form = [&](const core::Value& v) -> std::string {
+        const bool moment = v.kind() == core::Value::Kind::Time || v.kind() == core::Value::Kind::Date;
+        if (!moment)
+            return core::fileForm(v, view.regional());
+        const std::pair<int, double> key{static_cast<int>(v.kind()), v.realPayload()};
+        auto it = formed.find(key);
+        if (it == formed.end())
+            it = formed.emplace(key, core::fileForm(v, view.regional())).first;
+        return it->second;
+    };
     const int rows = view.recordCount();
+    std::string line;
     for (int i = 0; i < rows; ++i) {
         const store::Record rec = view.rowAt(i);
-        std::string line;
-        bool first = true;
-        auto add = [&](const char* column) {
-            if (!first)
+        line.clear();
+        for (std::size_t n = 0; n < columns.size(); ++n) {
+            if (n > 0)
                 line += ',';
-            first = false;
-            const std::string_view c(column);
-            const std::string text = core::fileForm(rec.value(column), view.regional());
-            // The people's texts are shown by the spreadsheet, never run as formulas.
-            const bool person = c == "Name" || c == "MobileNo" || c == "PayrollNo";
-            line += core::csvField(person ? core::asSpreadsheetText(text) : text);
-        };
-        if (detail)
-            for (const char* c : detailColumns)
-                add(c);
-        else
-            for (const char* c : summaryColumns)
-                add(c);
+            const std::string text = form(rec.value(columns[n].index));
+            line += core::csvField(columns[n].person ? core::asSpreadsheetText(text) : text);
+        }
         out.writeLine(line);
     }
     out.close();
