@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QString>
+#include <QTextLayout>
 
 #include "core/counted.h"
 #include "core/error.h"
@@ -63,6 +70,7 @@ public:
     /// error on the way) leaves the old file as it was and no temporary file.
     void end()
     {
+        flush();
         if (!painter_.end())
             throw core::Error("Cannot write to file \"" + out_.file().string() + "\": the PDF could not be completed");
         out_.commit();
@@ -70,27 +78,63 @@ public:
 
     void newPage()
     {
+        flush();
         if (pages_ > 0)
             writer_.newPage();
         ++pages_;
         y_ = kMargin;
     }
 
-    /// Text in a box, cut with "..." where it would not fit.
+    /// Text in a box, cut with "..." where it would not fit, centred in the row's height.
+    /// Ten thousand sheets repeat the same few thousand texts (times, hours, weekdays, titles):
+    /// each is shaped into glyphs once per font and width and then only placed.
     void text(double x, double w, const QString& s, const QFont& font, Qt::Alignment align = Qt::AlignLeft)
     {
-        painter_.setFont(font);
-        const QString shown = QFontMetricsF(font, painter_.device()).elidedText(s, Qt::ElideRight, w);
-        painter_.drawText(QRectF(x, y_, w, kRow), static_cast<int>(align | Qt::AlignVCenter), shown);
+        const Shaped& shaped = shape(font, w, s);
+        double left = x;
+        if (align & Qt::AlignRight)
+            left = x + w - shaped.advance;
+        else if (align & Qt::AlignHCenter)
+            left = x + (w - shaped.advance) / 2;
+        const QPointF at(left, y_ + (kRow - shaped.height) / 2);
+        // Gathered by font and drawn as one run each: a row is a few text objects in the
+        // file, not one per cell.
+        for (const QGlyphRun& run : shaped.runs) {
+            const QRawFont raw = run.rawFont();
+            auto batch = std::find_if(pending_.begin(), pending_.end(), [&](const Batch& b) { return b.font == raw; });
+            if (batch == pending_.end())
+                batch = pending_.insert(pending_.end(), Batch{raw, {}, {}});
+            batch->glyphs.append(run.glyphIndexes());
+            for (const QPointF& p : run.positions())
+                batch->positions.append(p + at);
+        }
     }
 
-    void rule(double x0, double x1, double at) { painter_.drawLine(QPointF(x0, at), QPointF(x1, at)); }
+    /// Draws the text gathered so far.
+    void flush()
+    {
+        for (const Batch& b : pending_) {
+            QGlyphRun run;
+            run.setRawFont(b.font);
+            run.setGlyphIndexes(b.glyphs);
+            run.setPositions(b.positions);
+            painter_.drawGlyphRun(QPointF(0, 0), run);
+        }
+        pending_.clear();
+    }
+
+    void rule(double x0, double x1, double at)
+    {
+        flush();
+        painter_.drawLine(QPointF(x0, at), QPointF(x1, at));
+    }
 
     /// Makes the table's type (cells and titles) smaller by the factor.
     void shrinkTable(double factor)
     {
         small_.setPointSizeF(small_.pointSizeF() * factor);
         tableBold_.setPointSizeF(tableBold_.pointSizeF() * factor);
+        shaped_.clear();
     }
     const QFont& tableBold() const { return tableBold_; }
 
@@ -109,6 +153,34 @@ public:
     QPainter& painter() { return painter_; }
 
 private:
+    /// A text as glyphs placed from its box's top left, its width and its line's height.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double advance = 0;
+        double height = 0;
+    };
+
+    const Shaped& shape(const QFont& font, double w, const QString& s)
+    {
+        QHash<QString, Shaped>& texts = shaped_[{&font, w}];
+        const auto it = texts.constFind(s);
+        if (it != texts.constEnd())
+            return *it;
+        const QString shown = QFontMetricsF(font, painter_.device()).elidedText(s, Qt::ElideRight, w);
+        QTextLayout layout(shown, font, painter_.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        Shaped out;
+        if (line.isValid()) {
+            out.runs = layout.glyphRuns();
+            out.advance = line.naturalTextWidth();
+            out.height = line.height();
+        }
+        return *texts.insert(s, std::move(out));
+    }
+
     core::SaveFile out_; ///< before the writer: it outlives the writer's last words
     QPdfWriter writer_;
     QPainter painter_;
@@ -121,6 +193,13 @@ private:
     QFont bold_;
     QFont title_;
     QFont tableBold_;
+    std::map<std::pair<const QFont*, double>, QHash<QString, Shaped>> shaped_;
+    struct Batch {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Batch> pending_;
 };
 
 /// The foot of every page: "Printed DATE TIME" and "Page N of M". The pages are counted in a
@@ -359,9 +438,15 @@ std::vector<Column> fittedColumns(Document& d, const std::vector<Sheet>& sheets,
     std::vector<double> need(cols.size(), 0);
     for (std::size_t i = 0; i < cols.size(); ++i)
         need[i] = head.horizontalAdvance(cols[i].title) + 8;
+    // The same texts come back on every sheet: each measured once per type.
+    std::map<std::pair<const QFontMetricsF*, std::string>, double> measured;
     auto widen = [&](const std::vector<std::string>& cells, const QFontMetricsF& m) {
-        for (std::size_t i = 0; i < cells.size() && i < need.size(); ++i)
-            need[i] = std::max(need[i], m.horizontalAdvance(q(cells[i])) + 8);
+        for (std::size_t i = 0; i < cells.size() && i < need.size(); ++i) {
+            auto [it, fresh] = measured.try_emplace({&m, cells[i]}, 0.0);
+            if (fresh)
+                it->second = m.horizontalAdvance(q(cells[i]));
+            need[i] = std::max(need[i], it->second + 8);
+        }
     };
     for (const Sheet& s : sheets) {
         for (const Day& day : s.days)
