@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 #include "app/backups.h"
 #include "app/commands.h"
 #include "app/program.h"
@@ -319,6 +321,10 @@ int run(const std::string& size, const fs::path& home, int runs)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // "Print Timesheets" draws with Qt's fonts: offscreen, as the runner does.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication graphics(argc, argv);
     try {
         if (args.size() >= 3 && args[0] == "generate" && args[1] == "Y") {
             bench::generateYears(args[2]);

@@ -118,6 +118,11 @@ std::vector<CommandStep> commandSteps()
              d.saveNext(work / "payroll_b.csv");
              d.run("ExportNTHTOT1OT21Click");
          }},
+        {"timesheets", "Print Timesheets (a sheet for every employee)", "<= 20 s for 10,000", 20.0,
+         [](D& d, P work) {
+             d.saveNext(work / "timesheets.pdf");
+             d.run("PrintTimesheets1Click");
+         }},
         // The copy the posting and the deletion write before they run, timed on its own.
         {"backup", "Back Up Database (also before the posting and the deletion)", "", 0,
          [](D& d, P) { d.run("BackupDatabase1Click"); }},
