@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -79,6 +80,11 @@ void timedStep(const std::string& key, F&& f)
 
 int plainSteps(const fs::path& work)
 {
+    // Printing draws with Qt's fonts: a graphics application without a window, as the runner.
+    static int argc = 1;
+    static char name[] = "tallix-windowbench";
+    static char* argv[] = {name, nullptr};
+    QGuiApplication graphics(argc, argv);
     app::Program p(optionsFor(work));
     p.FormCreate();
     p.FormShow();
