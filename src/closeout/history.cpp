@@ -97,7 +97,7 @@ void exportHistory(store::Cursor& view, HistoryView which, core::WindowServices&
     };
     std::vector<Column> columns;
     {
-        const store::Record probe = view.record();
+        const store::Record& probe = view.record();
         for (const char* c :
              detail ? std::span<const char* const>(detailColumns) : std::span<const char* const>(summaryColumns)) {
             const std::string_view name(c);

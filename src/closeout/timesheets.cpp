@@ -178,7 +178,7 @@ private:
             out.advance = line.naturalTextWidth();
             out.height = line.height();
         }
-        return *texts.insert(s, std::move(out));
+        return *texts.emplace(s, std::move(out));
     }
 
     core::SaveFile out_; ///< before the writer: it outlives the writer's last words
