@@ -37,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 using namespace bench;
 
 struct Step {
+    std::string key;
     std::string name;
     std::string target;
     double limitSeconds;
@@ -182,9 +183,23 @@ int run(const std::string& size, const fs::path& home, int runs)
 {
     const fs::path work = home.parent_path() / (home.filename().string() + "-run");
     const std::vector<CommandStep> commands = commandSteps();
-    std::vector<Step> steps{{kStartupStep, "<= 1 s, <= 200 MB", 1.0, {}}};
-    for (const CommandStep& c : commands)
-        steps.push_back({c.name, c.target, c.limitSeconds, {}});
+    // The big site has its own limits: a month of 10,000 employees against the 2,000 of L.
+    const bool big = size == "XL";
+    const double startupPeakMb = big ? 600 : 200;
+    const double processPeakMb = big ? 600 : 1024;
+    const double importRatio = big ? 1.5 : 2;
+    std::vector<Step> steps{{"startup", kStartupStep, big ? "<= 1 s, <= 600 MB" : "<= 1 s, <= 200 MB", 1.0, {}}};
+    for (const CommandStep& c : commands) {
+        steps.push_back({c.key, c.name, c.target, c.limitSeconds, {}});
+        if (big && c.key == "process") {
+            steps.back().target = "<= 2.5 s";
+            steps.back().limitSeconds = 2.5;
+        }
+        if (big && (c.key == "summarise" || c.key == "post")) {
+            steps.back().target = "together <= 2 s + backup, see below";
+            steps.back().limitSeconds = 0;
+        }
+    }
     double wholePeak = 0;
     long resultLines = 0;
     std::vector<double> shellBackups;
@@ -243,7 +258,11 @@ int run(const std::string& size, const fs::path& home, int runs)
         // "Reset and Process Clock Data" as a script runs it: a tallix-cli process of its own
         // on the home with both imports done, start-up, the pass, its log on standard output
         // and shut-down included.
-        Step cli{"Reset and Process Clock Data, a whole tallix-cli process", "<= 1.5 s", 1.5, {}};
+        Step cli{"cli",
+                 "Reset and Process Clock Data, a whole tallix-cli process",
+                 big ? "<= 600 MB" : "<= 1.5 s",
+                 big ? 0 : 1.5,
+                 {}};
         const fs::path cliHome = work.parent_path() / (home.filename().string() + "-cli");
         for (int r = 0; r < runs; ++r) {
             copyHome(work.parent_path() / "prepared", cliHome);
@@ -266,7 +285,8 @@ int run(const std::string& size, const fs::path& home, int runs)
     for (const Step& st : steps) {
         const double m = median(st.seconds);
         const bool startup = &st == &steps.front();
-        const bool met = (st.limitSeconds == 0 || m <= st.limitSeconds) && (!startup || st.peak <= 200);
+        const bool met = (st.limitSeconds == 0 || m <= st.limitSeconds) && (!startup || st.peak <= startupPeakMb)
+                         && (st.key != "cli" || st.peak <= processPeakMb);
         allMet = allMet && met;
         std::printf("| %s | %.3f | %.0f | %s | %s |\n", st.name.c_str(), m, st.peak,
                     st.target.empty() ? "-" : st.target.c_str(),
@@ -274,17 +294,19 @@ int run(const std::string& size, const fs::path& home, int runs)
                     : met                ? "yes"
                                          : "NO");
     }
-    std::printf("| whole run | | %.0f | <= 1024 MB | %s |\n", wholePeak, wholePeak <= 1024 ? "yes" : "NO");
+    std::printf("| whole run | | %.0f | <= %.0f MB | %s |\n", wholePeak, processPeakMb,
+                wholePeak <= processPeakMb ? "yes" : "NO");
+    allMet = allMet && wholePeak <= processPeakMb;
     std::printf("\nResult log lines written by Reset and Process Clock Data: %ld\n", resultLines);
 
     const double ours = median(steps[1].seconds);
     const double shell = shellImport(home, work.parent_path() / "imported.db", work);
     if (shell > 0) {
-        const bool met = ours <= 2 * shell;
+        const bool met = ours <= importRatio * shell;
         allMet = allMet && met;
         std::printf("\nPhone import against the SQLite shell storing the same rows in one transaction: %.3f s against "
-                    "%.3f s, ratio %.2f (target <= 2): %s\n",
-                    ours, shell, ours / shell, met ? "met" : "NOT met");
+                    "%.3f s, ratio %.2f (target <= %.1f): %s\n",
+                    ours, shell, ours / shell, importRatio, met ? "met" : "NOT met");
     } else {
         std::printf("\nPhone import against the SQLite shell: no sqlite3 shell on this machine\n");
     }
@@ -298,6 +320,21 @@ int run(const std::string& size, const fs::path& home, int runs)
         std::printf("Back Up Database against the SQLite shell's .backup of the same file: %.3f s against %.3f s, "
                     "ratio %.2f (target <= 1, 10%% for noise): %s\n",
                     oursBackup, shellMedian, oursBackup / shellMedian, met ? "met" : "NOT met");
+    }
+    if (big && !shellBackups.empty()) {
+        // Summarise and the posting together, the posting's backup counted at what SQLite's
+        // own .backup of the same file takes.
+        auto medianOf = [&](const char* key) {
+            const auto it = std::find_if(steps.begin(), steps.end(), [&](const Step& st) { return st.key == key; });
+            return it == steps.end() ? 0.0 : median(it->seconds);
+        };
+        const double both = medianOf("summarise") + medianOf("post");
+        const double allowed = 2 + median(shellBackups);
+        const bool met = both <= allowed;
+        allMet = allMet && met;
+        std::printf("Summarise + POST CLOCK DATA TO HISTORY FILES (its backup included): %.3f s against 2 s + the "
+                    "shell's .backup %.3f s = %.3f s: %s\n",
+                    both, median(shellBackups), allowed, met ? "met" : "NOT met");
     }
     if (size == "M" || size == "S") {
         const PassComparison c = comparePasses(work.parent_path() / "prepared", work);

@@ -1,7 +1,8 @@
 // tallix-windowbench: the command steps of tallix-bench driven through the real main window
 // (offscreen), against the same steps without a window.
 //
-//   tallix-windowbench run DIR [RUNS]     time every step on copies of the home DIR
+//   tallix-windowbench run DIR [RUNS] [PEAK_MB]   time every step on copies of the home DIR;
+//                                                 the window's peak limit (default 500 MB)
 //
 // Every run starts from a fresh copy of DIR, once for the window and once without it, each in
 // a process of its own, so that one cannot leave its memory to the other. In the window every
@@ -59,7 +60,8 @@ constexpr double kRatioLimit = 1.5;
 /// whatever the ratio: the window's one repaint after a command takes a few milliseconds,
 /// which is more than a small command takes without a window, and no one sees it.
 constexpr double kSlackSeconds = 0.010;
-constexpr double kPeakLimitMb = 500;
+/// The window's peak on L; a bigger site passes its own limit.
+constexpr double kDefaultPeakLimitMb = 500;
 
 /// One line of a child's report: "step KEY SECONDS PEAK_MB".
 void report(const std::string& key, double seconds, double peak)
@@ -263,7 +265,7 @@ ChildReport parse(const std::string& output)
     return r;
 }
 
-int run(const fs::path& home, int runs)
+int run(const fs::path& home, int runs, double peakLimitMb)
 {
     const fs::path work = home.parent_path() / (home.filename().string() + "-window");
     struct Row {
@@ -329,7 +331,7 @@ int run(const fs::path& home, int runs)
     std::printf("\nSite %s, %d run(s), release build. Medians in seconds; peak resident memory of the whole "
                 "process during the step (start-up: of its own process). Target: window / without a window <= "
                 "%.1f (or at most 10 ms more), and the window's peak <= %.0f MB.\n\n",
-                home.filename().c_str(), runs, kRatioLimit, kPeakLimitMb);
+                home.filename().c_str(), runs, kRatioLimit, peakLimitMb);
     std::printf(
         "| step | window median s | in-process median s | ratio | peak MB | in-process peak MB | target | met |\n"
         "|---|---:|---:|---:|---:|---:|---|---|\n");
@@ -338,7 +340,7 @@ int run(const fs::path& home, int runs)
     for (const Row& row : rows) {
         const double w = median(row.window.seconds);
         wholePeak = std::max(wholePeak, row.window.peak);
-        const bool peakMet = row.window.peak <= kPeakLimitMb;
+        const bool peakMet = row.window.peak <= peakLimitMb;
         char ratio[32] = "-";
         char plain[32] = "-";
         char plainPeak[32] = "-";
@@ -346,7 +348,7 @@ int run(const fs::path& home, int runs)
         bool met = peakMet;
         if (row.windowOnly) {
             met = met && w <= row.limitSeconds;
-            target = row.target + ", <= " + std::to_string(static_cast<int>(kPeakLimitMb)) + " MB";
+            target = row.target + ", <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
         } else {
             const double p = median(row.plain.seconds);
             const double q = p > 0 ? w / p : 0;
@@ -354,14 +356,14 @@ int run(const fs::path& home, int runs)
             std::snprintf(ratio, sizeof ratio, "%.2f", q);
             std::snprintf(plainPeak, sizeof plainPeak, "%.0f", row.plain.peak);
             met = met && (q <= kRatioLimit || w - p <= kSlackSeconds);
-            target = "ratio <= 1.5 (or <= 10 ms more), <= " + std::to_string(static_cast<int>(kPeakLimitMb)) + " MB";
+            target = "ratio <= 1.5 (or <= 10 ms more), <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
         }
         allMet = allMet && met;
         std::printf("| %s | %.3f | %s | %s | %.0f | %s | %s | %s |\n", row.name.c_str(), w, plain, ratio,
                     row.window.peak, plainPeak, target.c_str(), met ? "yes" : "NO");
     }
-    std::printf("| whole window run | | | | %.0f | | <= %.0f MB | %s |\n", wholePeak, kPeakLimitMb,
-                wholePeak <= kPeakLimitMb ? "yes" : "NO");
+    std::printf("| whole window run | | | | %.0f | | <= %.0f MB | %s |\n", wholePeak, peakLimitMb,
+                wholePeak <= peakLimitMb ? "yes" : "NO");
     for (const std::string& p : problems)
         std::printf("\nNOT met: %s\n", p.c_str());
     fs::remove_all(work);
@@ -377,7 +379,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.size() >= 2 && args[0] == "run")
-            return run(fs::absolute(args[1]), args.size() > 2 ? std::stoi(args[2]) : 3);
+            return run(fs::absolute(args[1]), args.size() > 2 ? std::stoi(args[2]) : 3,
+                       args.size() > 3 ? std::stod(args[3]) : kDefaultPeakLimitMb);
         if (args.size() == 2 && args[0] == "startup") {
             startUpAndShutDown(args[1]);
             return 0;
@@ -392,6 +395,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tallix-windowbench: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: tallix-windowbench run DIR [RUNS]\n");
+    std::fprintf(stderr, "usage: tallix-windowbench run DIR [RUNS] [PEAK_MB]\n");
     return 2;
 }
