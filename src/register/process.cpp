@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -377,16 +378,17 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // ones exist, the first clocking lies before those two days.
     std::vector<Clocking> clockings;
     {
-        struct Row {
-            std::string date; ///< the texts, kept only when some date or time is not in ISO form
-            std::string time;
-            bool numbered;
-            Clocking c;
-            /// The time of day and the form of its text (HH:MM, HH:MM:SS, HH:MM:SS.zzz), which
-            /// sort as the texts do: the ms times four, plus 1, 2 or 3.
+        // What the order needs beside the clocking itself, kept apart so that a million
+        // clockings are held once: the time of day with the form of its text (HH:MM,
+        // HH:MM:SS, HH:MM:SS.zzz), which sort as the texts do (the ms times four, plus 1, 2 or
+        // 3), and whether the clocking has a number.
+        struct Key {
             std::int64_t timeKey = 0;
+            bool numbered = false;
         };
-        std::vector<Row> rows;
+        std::vector<Key> keys;
+        /// The date and time texts, kept only when some date or time is not in ISO form.
+        std::vector<std::pair<std::string, std::string>> texts;
         const bool ranged = last >= first && first > 2;
         const std::string from = ranged ? core::toIsoDate(static_cast<double>(first - 2)) : std::string();
         bool olderRows = false; // clockings dated before those two days (not read)
@@ -404,7 +406,9 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             if (where.find('?') != std::string::npos)
                 st.bind(1, std::string_view(from));
             while (st.step()) {
-                Row r{{}, {}, !st.isNull(3), {}};
+                Clocking c;
+                Key k;
+                k.numbered = !st.isNull(3);
                 if (asNumbers) {
                     const std::string_view date = st.columnView(1);
                     const std::string_view time = st.columnView(2);
@@ -414,27 +418,29 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                         asNumbers = false;
                         return;
                     }
-                    r.c.day = static_cast<std::int64_t>(*d);
-                    r.c.timeMs = core::timeToMs(*t);
-                    r.timeKey = r.c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
+                    c.day = static_cast<std::int64_t>(*d);
+                    c.timeMs = core::timeToMs(*t);
+                    k.timeKey = c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
                 } else {
-                    r.date = st.columnText(1);
-                    r.time = st.columnText(2);
+                    texts.emplace_back(st.columnText(1), st.columnText(2));
                 }
-                r.c.rowid = st.columnInt(0);
-                r.c.number = st.columnText(3);
-                r.c.status = st.columnText(4);
-                r.c.unused = st.isNull(5) || st.columnInt(5) == 0;
-                r.c.markedUsed = !st.isNull(5) && st.columnInt(5) == 1;
-                rows.push_back(std::move(r));
+                c.rowid = st.columnInt(0);
+                c.number = st.columnText(3);
+                c.status = st.columnText(4);
+                c.unused = st.isNull(5) || st.columnInt(5) == 0;
+                c.markedUsed = !st.isNull(5) && st.columnInt(5) == 1;
+                clockings.push_back(std::move(c));
+                keys.push_back(k);
             }
         };
         auto readAll = [&] {
             if (ranged) {
                 store::Statement count(db, "SELECT count(*) FROM ClkData WHERE Date >= ?");
                 count.bind(1, std::string_view(from));
-                if (count.step())
-                    rows.reserve(static_cast<std::size_t>(count.columnInt(0)));
+                if (count.step()) {
+                    clockings.reserve(static_cast<std::size_t>(count.columnInt(0)));
+                    keys.reserve(clockings.capacity());
+                }
                 readRows(" WHERE Date >= ?");
                 readRows(" WHERE Date < ''"); // a date stored as a number sorts by its digits
             } else {
@@ -443,61 +449,72 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         };
         readAll();
         if (!asNumbers) {
-            rows.clear();
+            clockings.clear();
+            keys.clear();
+            texts.clear();
             readAll();
-            for (Row& r : rows) {
-                const auto d = core::parseIsoDate(r.date);
-                const auto t = core::parseIsoTime(r.time);
-                r.c.day = d ? static_cast<std::int64_t>(*d) : 0;
-                r.c.timeMs = t ? core::timeToMs(*t) : 0;
+            for (std::size_t i = 0; i < clockings.size(); ++i) {
+                const auto d = core::parseIsoDate(texts[i].first);
+                const auto t = core::parseIsoTime(texts[i].second);
+                clockings[i].day = d ? static_cast<std::int64_t>(*d) : 0;
+                clockings[i].timeMs = t ? core::timeToMs(*t) : 0;
             }
         }
-        // The order, sorted on small keys and the rows moved once.
-        std::vector<std::uint32_t> order(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
+        // The order, sorted on small keys; then the clockings are put in it in place.
+        std::vector<std::uint32_t> order(clockings.size());
+        for (std::size_t i = 0; i < clockings.size(); ++i)
             order[i] = static_cast<std::uint32_t>(i);
-        const auto byNumberAndStoring = [&](const Row& a, const Row& b) {
-            if (a.numbered != b.numbered)
-                return !a.numbered;
-            if (const int n = a.c.number.compare(b.c.number))
+        const auto byNumberAndStoring = [&](std::uint32_t i, std::uint32_t j) {
+            if (keys[i].numbered != keys[j].numbered)
+                return !keys[i].numbered;
+            if (const int n = clockings[i].number.compare(clockings[j].number))
                 return n < 0;
-            return a.c.rowid < b.c.rowid;
+            return clockings[i].rowid < clockings[j].rowid;
         };
         if (asNumbers) {
             std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                const Row& a = rows[i];
-                const Row& b = rows[j];
-                if (a.c.day != b.c.day)
-                    return a.c.day < b.c.day;
-                if (a.timeKey != b.timeKey)
-                    return a.timeKey < b.timeKey;
-                return byNumberAndStoring(a, b);
+                if (clockings[i].day != clockings[j].day)
+                    return clockings[i].day < clockings[j].day;
+                if (keys[i].timeKey != keys[j].timeKey)
+                    return keys[i].timeKey < keys[j].timeKey;
+                return byNumberAndStoring(i, j);
             });
         } else {
             std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                const Row& a = rows[i];
-                const Row& b = rows[j];
-                if (const int d = a.date.compare(b.date))
+                if (const int d = texts[i].first.compare(texts[j].first))
                     return d < 0;
-                if (const int t = a.time.compare(b.time))
+                if (const int t = texts[i].second.compare(texts[j].second))
                     return t < 0;
-                return byNumberAndStoring(a, b);
+                return byNumberAndStoring(i, j);
             });
         }
-        clockings.reserve(rows.size());
-        bool skipping = olderRows;
-        bool firstRow = !olderRows;
-        for (const std::uint32_t i : order) {
-            Row& r = rows[i];
-            if (firstRow) {
-                skipping = r.c.day < first - 2;
-                firstRow = false;
-            }
-            if (skipping && r.c.day < first - 1)
+        keys = {};
+        texts = {};
+        // Place k takes the clocking at order[k]: each cycle of the permutation is followed
+        // once, its places marked done as they are filled.
+        for (std::size_t start = 0; start < order.size(); ++start) {
+            if (order[start] == start)
                 continue;
-            skipping = false;
-            clockings.push_back(std::move(r.c));
+            Clocking held = std::move(clockings[start]);
+            std::size_t at = start;
+            for (;;) {
+                const std::size_t next = order[at];
+                order[at] = static_cast<std::uint32_t>(at);
+                if (next == start) {
+                    clockings[at] = std::move(held);
+                    break;
+                }
+                clockings[at] = std::move(clockings[next]);
+                at = next;
+            }
         }
+        // When older clockings exist, the walk starts at the first one dated the day before
+        // the period; otherwise at the first one there is, unless it lies before those two days.
+        std::size_t firstKept = 0;
+        if (olderRows || (!clockings.empty() && clockings.front().day < first - 2))
+            while (firstKept < clockings.size() && clockings[firstKept].day < first - 1)
+                ++firstKept;
+        clockings.erase(clockings.begin(), clockings.begin() + static_cast<std::ptrdiff_t>(firstKept));
     }
     LogTexts texts(regional);
     std::unordered_map<std::string, std::vector<std::size_t>> byNumber;
@@ -564,7 +581,15 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     const std::vector<std::string> dayJobNights = workforce::dayJobNights(db, regional);
 
     std::vector<std::string> incomplete;
-    std::vector<Day> changed; ///< the register days that took a clocking
+    /// A register day that took a clocking: where it is written and its ten times (In1,
+    /// Out1, ... Out5), kNoTime where empty. Kept small: a big site changes most of its days.
+    struct ChangedDay {
+        std::int64_t rowid = 0;
+        std::size_t planned = 0;
+        std::array<std::int64_t, 10> times{};
+    };
+    constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
+    std::vector<ChangedDay> changed;
     std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> plannedRows; ///< No -> [first, end)
     if (plan)
         for (std::size_t i = 0; i < plan->days.size(); ++i) {
@@ -731,9 +756,15 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 which += (n ? ", " : "") + std::to_string(pairs[n]);
             incomplete.push_back(std::to_string(e.no) + " - " + e.name + " - " + texts.date(d.date) + " - " + which);
         }
-        for (Day& d : days)
-            if (d.dirty)
-                changed.push_back(d);
+        for (const Day& d : days)
+            if (d.dirty) {
+                ChangedDay c{d.rowid, d.planned, {}};
+                for (std::size_t n = 0; n < 5; ++n) {
+                    c.times[2 * n] = d.in[n].value_or(kNoTime);
+                    c.times[2 * n + 1] = d.out[n].value_or(kNoTime);
+                }
+                changed.push_back(c);
+            }
         ui.stepProgress();
         ui.repaint();
     }
@@ -744,32 +775,25 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     {
         store::Savepoint writing(db, "clock_pass");
         if (plan) {
-            std::vector<const Day*> byRow(plan->days.size(), nullptr);
-            for (const Day& d : changed)
+            std::vector<const ChangedDay*> byRow(plan->days.size(), nullptr);
+            for (const ChangedDay& d : changed)
                 byRow[d.planned] = &d;
             writeResetAttRegister(db, *plan, [&](std::size_t i) {
                 PairTexts texts;
-                if (const Day* d = byRow[i])
-                    for (std::size_t n = 0; n < 5; ++n) {
-                        if (d->in[n])
-                            texts[2 * n] = isoTime(*d->in[n]);
-                        if (d->out[n])
-                            texts[2 * n + 1] = isoTime(*d->out[n]);
-                    }
+                if (const ChangedDay* d = byRow[i])
+                    for (std::size_t n = 0; n < 10; ++n)
+                        if (d->times[n] != kNoTime)
+                            texts[n] = isoTime(d->times[n]);
                 return texts;
             });
         } else {
-            for (const Day& d : changed) {
-                for (std::size_t n = 0; n < 5; ++n) {
-                    const int p = 1 + 2 * static_cast<int>(n);
-                    if (d.in[n])
-                        writeDay.bind(p, std::string_view(isoTime(*d.in[n])));
+            for (const ChangedDay& d : changed) {
+                for (std::size_t n = 0; n < 10; ++n) {
+                    const int p = 1 + static_cast<int>(n);
+                    if (d.times[n] != kNoTime)
+                        writeDay.bind(p, std::string_view(isoTime(d.times[n])));
                     else
                         writeDay.bindNull(p);
-                    if (d.out[n])
-                        writeDay.bind(p + 1, std::string_view(isoTime(*d.out[n])));
-                    else
-                        writeDay.bindNull(p + 1);
                 }
                 writeDay.bind(11, d.rowid);
                 writeDay.run();
