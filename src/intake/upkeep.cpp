@@ -47,19 +47,27 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
     // stopped part-way, or by hand) are deleted too: the range reaches back to the first.
     std::optional<std::string> from; ///< the first date looked at; none: every clocking
     {
-        store::Statement st(db, std::string("SELECT (SELECT Since FROM ") + store::kClockingChanges
+        const std::string record = store::kClockingChanges;
+        store::Statement st(db, "SELECT (SELECT Since FROM " + record
                                     + "), (SELECT min(Date) FROM ClkData WHERE Used = 3), EXISTS (SELECT 1 FROM "
-                                    + store::kClockingChanges + ")");
+                                    + record
+                                    + "), (SELECT min(CASE WHEN typeof(Date) = 'text' THEN Date ELSE '' END) FROM "
+                                      "ClkData WHERE Inc > (SELECT Seen FROM "
+                                    + record + ")), (SELECT Seen IS NULL FROM " + record + ")");
         st.step();
-        const bool recorded = st.columnInt(2) != 0;
-        if (recorded && st.isNull(0) && st.isNull(1)) {
+        // Since, the first row marked 3, and the first date stored since the last run.
+        constexpr int kSince = 0, kMarked = 1, kStored = 3;
+        const bool recorded = st.columnInt(2) != 0 && st.columnInt(4) == 0;
+        if (recorded && st.isNull(kSince) && st.isNull(kMarked) && st.isNull(kStored)) {
             core::startProgress(ui, "Deleting double clock entries...", 1, 1);
             ui.setProgressPosition(0);
             return 0; // nothing stored, removed, changed or marked since the last run
         }
         std::optional<core::DateTime> since;
         bool anywhere = !recorded;
-        for (int col = 0; col < 2 && !anywhere; ++col) {
+        for (const int col : {kSince, kMarked, kStored}) {
+            if (anywhere)
+                break;
             if (st.isNull(col))
                 continue;
             const auto d = st.columnType(col) == SQLITE_TEXT ? core::parseIsoDate(st.columnText(col)) : std::nullopt;
@@ -159,7 +167,8 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
     // The table is now as a run over all of it leaves it: nothing left to look at, but after
     // a row marked before.
     db.exec(std::string("DELETE FROM ") + store::kClockingChanges);
-    store::Statement record(db, std::string("INSERT INTO ") + store::kClockingChanges + " (Since) VALUES (?)");
+    store::Statement record(db, std::string("INSERT INTO ") + store::kClockingChanges
+                                    + " (Since, Seen) VALUES (?, (SELECT ifnull(max(Inc), 0) FROM ClkData))");
     if (lookAgain)
         record.bind(1, std::string_view(*lookAgain));
     else

@@ -319,8 +319,8 @@ bool schemaComplete(Database& db)
     auto has = [&](const std::string& n) {
         return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return equalsNoCase(x, n); });
     };
-    for (const char* name : {"TypedTimesNotChanged", "TypedTimesNotRemoved", kClockingChanges, "ClkDataInserted",
-                             "ClkDataRemoved", "ClkDataChanged", "ClkDataMarked"})
+    for (const char* name : {"TypedTimesNotChanged", "TypedTimesNotRemoved", kClockingChanges, "ClkDataRemoved",
+                             "ClkDataChanged", "ClkDataMarked"})
         if (!has(name))
             return false;
     for (const TableDef* t : allTables()) {
@@ -363,12 +363,12 @@ void createSchema(Database& db)
 void createClockingChanges(Database& db)
 {
     const std::string table = std::string("\"") + kClockingChanges + "\"";
-    db.exec("CREATE TABLE IF NOT EXISTS " + table + " (Since TEXT)");
+    db.exec("CREATE TABLE IF NOT EXISTS " + table + " (Since TEXT, Seen INTEGER)");
     // A record that is new (an older database, or one whose record was lost) knows nothing:
     // the next deletion looks at every clocking there is.
     db.exec("INSERT INTO " + table
-            + " (Since) SELECT CASE WHEN EXISTS (SELECT 1 FROM ClkData) THEN '' END "
-              "WHERE NOT EXISTS (SELECT 1 FROM "
+            + " (Since, Seen) SELECT CASE WHEN EXISTS (SELECT 1 FROM ClkData) THEN '' END, "
+              "(SELECT ifnull(max(Inc), 0) FROM ClkData) WHERE NOT EXISTS (SELECT 1 FROM "
             + table + ")");
     // A clocking's date as the record keeps it: a date that is not text counts as anywhere.
     auto dateOf = [](const char* row) {
@@ -377,8 +377,9 @@ void createClockingChanges(Database& db)
     auto lower = [&](const std::string& date) {
         return "UPDATE " + table + " SET Since = " + date + " WHERE Since IS NULL OR Since > " + date + ";";
     };
-    db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataInserted AFTER INSERT ON ClkData BEGIN " + lower(dateOf("new"))
-            + " END");
+    // A clocking stored is found by its number: Inc only grows, so the rows above Seen are
+    // the new ones, whoever stored them. No trigger per row stored: an import of a million
+    // lines would pay a third more for it.
     db.exec("CREATE TRIGGER IF NOT EXISTS ClkDataRemoved AFTER DELETE ON ClkData BEGIN " + lower(dateOf("old"))
             + " END");
     // What the comparison of clockings reads: the moment, the number, the status. Used is not

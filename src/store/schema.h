@@ -54,10 +54,11 @@ const std::vector<const TableDef*>& allTables();
 void createSchema(Database& db);
 
 /// The record of where the clockings changed since the last double-entry deletion: the one
-/// row of `ClkDataChanges` holds in `Since` the earliest date of a clocking stored, removed or
-/// changed in moment, number or status since (NULL: none; '' or no row: anywhere). Triggers on
-/// `ClkData` keep it, whatever program writes; the deletion reads it and sets it back to NULL.
-/// The rows marked 3 are found by their own index, `ClkDataMarked`.
+/// row of `ClkDataChanges` holds in `Since` the earliest date of a clocking removed or changed
+/// in moment, number or status since (NULL: none; '' or no row: anywhere), kept by triggers on
+/// `ClkData` whatever program writes, and in `Seen` the highest `Inc` the deletion has seen:
+/// `Inc` only grows, so the clockings stored since are those above it. The deletion reads both
+/// and sets them anew. The rows marked 3 are found by their own index, `ClkDataMarked`.
 inline constexpr const char* kClockingChanges = "ClkDataChanges";
 /// Makes the record and its triggers where missing; a record made new says "anywhere".
 void createClockingChanges(Database& db);
