@@ -191,13 +191,19 @@ int run(const std::string& size, const fs::path& home, int runs)
     std::vector<Step> steps{{"startup", kStartupStep, big ? "<= 1 s, <= 600 MB" : "<= 1 s, <= 200 MB", 1.0, {}}};
     for (const CommandStep& c : commands) {
         steps.push_back({c.key, c.name, c.target, c.limitSeconds, {}});
-        if (big && c.key == "process") {
-            steps.back().target = "<= 2.5 s";
-            steps.back().limitSeconds = 2.5;
-        }
-        if (big && (c.key == "summarise" || c.key == "post")) {
-            steps.back().target = "together <= 2 s + backup, see below";
-            steps.back().limitSeconds = 0;
+        Step& st = steps.back();
+        if (!big || c.key == "timesheets")
+            continue;
+        if (c.key == "process") {
+            st.target = "<= 2.5 s";
+            st.limitSeconds = 2.5;
+        } else if (c.key == "summarise" || c.key == "post") {
+            st.target = "together <= 2 s + backup, see below";
+            st.limitSeconds = 0;
+        } else if (!st.target.empty()) {
+            // Shown, not judged: the limit of L, which sets none for XL.
+            st.target = "(on L " + st.target + ")";
+            st.limitSeconds = 0;
         }
     }
     double wholePeak = 0;

@@ -330,7 +330,7 @@ int run(const fs::path& home, int runs, double peakLimitMb)
 
     std::printf("\nSite %s, %d run(s), release build. Medians in seconds; peak resident memory of the whole "
                 "process during the step (start-up: of its own process). Target: window / without a window <= "
-                "%.1f (or at most 10 ms more), and the window's peak <= %.0f MB.\n\n",
+                "%.1f (or at most 10 ms more; start-up: at most 1 s), and the window's peak <= %.0f MB.\n\n",
                 home.filename().c_str(), runs, kRatioLimit, peakLimitMb);
     std::printf(
         "| step | window median s | in-process median s | ratio | peak MB | in-process peak MB | target | met |\n"
@@ -355,8 +355,16 @@ int run(const fs::path& home, int runs, double peakLimitMb)
             std::snprintf(plain, sizeof plain, "%.3f", p);
             std::snprintf(ratio, sizeof ratio, "%.2f", q);
             std::snprintf(plainPeak, sizeof plainPeak, "%.0f", row.plain.peak);
-            met = met && (q <= kRatioLimit || w - p <= kSlackSeconds);
-            target = "ratio <= 1.5 (or <= 10 ms more), <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
+            const std::string peakTarget = ", <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
+            if (row.key == "startup") {
+                // The window's start-up makes the window, which the runner never does: it is
+                // held to the start-up's own limit, not to the runner's time.
+                met = met && w <= 1.0;
+                target = "<= 1 s" + peakTarget;
+            } else {
+                met = met && (q <= kRatioLimit || w - p <= kSlackSeconds);
+                target = "ratio <= 1.5 (or <= 10 ms more)" + peakTarget;
+            }
         }
         allMet = allMet && met;
         std::printf("| %s | %.3f | %s | %s | %.0f | %s | %s | %s |\n", row.name.c_str(), w, plain, ratio,
