@@ -55,9 +55,10 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
                                       "ClkData WHERE Inc > (SELECT Seen FROM "
                                     + record + ")), (SELECT Seen IS NULL FROM " + record + ")");
         st.step();
-        // Since, the first row marked 3, and the first date stored since the last run.
-        constexpr int kSince = 0, kMarked = 1, kStored = 3;
-        const bool recorded = st.columnInt(2) != 0 && st.columnInt(4) == 0;
+        // Since, the first row marked 3, whether the record is there, the first date stored
+        // since the last run, and whether the record lost its Seen (then: anywhere).
+        constexpr int kSince = 0, kMarked = 1, kRecorded = 2, kStored = 3, kSeenLost = 4;
+        const bool recorded = st.columnInt(kRecorded) != 0 && st.columnInt(kSeenLost) == 0;
         if (recorded && st.isNull(kSince) && st.isNull(kMarked) && st.isNull(kStored)) {
             core::startProgress(ui, "Deleting double clock entries...", 1, 1);
             ui.setProgressPosition(0);
@@ -67,7 +68,7 @@ int deleteDoubleEntries(store::Database& db, core::WindowServices& ui)
         bool anywhere = !recorded;
         for (const int col : {kSince, kMarked, kStored}) {
             if (anywhere)
-                break;
+                break; // nothing narrows "anywhere"
             if (st.isNull(col))
                 continue;
             const auto d = st.columnType(col) == SQLITE_TEXT ? core::parseIsoDate(st.columnText(col)) : std::nullopt;

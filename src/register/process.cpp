@@ -388,7 +388,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         };
         std::vector<Key> keys;
         /// The date and time texts, kept only when some date or time is not in ISO form.
-        std::vector<std::pair<std::string, std::string>> texts;
+        std::vector<std::pair<std::string, std::string>> storedTexts;
         const bool ranged = last >= first && first > 2;
         const std::string from = ranged ? core::toIsoDate(static_cast<double>(first - 2)) : std::string();
         bool olderRows = false; // clockings dated before those two days (not read)
@@ -422,7 +422,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                     c.timeMs = core::timeToMs(*t);
                     k.timeKey = c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
                 } else {
-                    texts.emplace_back(st.columnText(1), st.columnText(2));
+                    storedTexts.emplace_back(st.columnText(1), st.columnText(2));
                 }
                 c.rowid = st.columnInt(0);
                 c.number = st.columnText(3);
@@ -451,11 +451,11 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         if (!asNumbers) {
             clockings.clear();
             keys.clear();
-            texts.clear();
+            storedTexts.clear();
             readAll();
             for (std::size_t i = 0; i < clockings.size(); ++i) {
-                const auto d = core::parseIsoDate(texts[i].first);
-                const auto t = core::parseIsoTime(texts[i].second);
+                const auto d = core::parseIsoDate(storedTexts[i].first);
+                const auto t = core::parseIsoTime(storedTexts[i].second);
                 clockings[i].day = d ? static_cast<std::int64_t>(*d) : 0;
                 clockings[i].timeMs = t ? core::timeToMs(*t) : 0;
             }
@@ -481,15 +481,15 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             });
         } else {
             std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                if (const int d = texts[i].first.compare(texts[j].first))
+                if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
                     return d < 0;
-                if (const int t = texts[i].second.compare(texts[j].second))
+                if (const int t = storedTexts[i].second.compare(storedTexts[j].second))
                     return t < 0;
                 return byNumberAndStoring(i, j);
             });
         }
         keys = {};
-        texts = {};
+        storedTexts = {};
         // Place k takes the clocking at order[k]: each cycle of the permutation is followed
         // once, its places marked done as they are filled.
         for (std::size_t start = 0; start < order.size(); ++start) {
