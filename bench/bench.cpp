@@ -188,7 +188,8 @@ int run(const std::string& size, const fs::path& home, int runs)
     const double startupPeakMb = big ? 600 : 200;
     const double processPeakMb = big ? 600 : 1024;
     const double importRatio = big ? 1.5 : 2;
-    std::vector<Step> steps{{"startup", kStartupStep, big ? "<= 1 s, <= 600 MB" : "<= 1 s, <= 200 MB", 1.0, {}}};
+    std::vector<Step> steps{
+        {"startup", kStartupStep, "<= 1 s, <= " + std::to_string(static_cast<int>(startupPeakMb)) + " MB", 1.0, {}}};
     for (const CommandStep& c : commands) {
         steps.push_back({c.key, c.name, c.target, c.limitSeconds, {}});
         Step& st = steps.back();
@@ -266,7 +267,7 @@ int run(const std::string& size, const fs::path& home, int runs)
         // and shut-down included.
         Step cli{"cli",
                  "Reset and Process Clock Data, a whole tallix-cli process",
-                 big ? "<= 600 MB" : "<= 1.5 s",
+                 big ? "<= " + std::to_string(static_cast<int>(processPeakMb)) + " MB" : "<= 1.5 s",
                  big ? 0 : 1.5,
                  {}};
         const fs::path cliHome = work.parent_path() / (home.filename().string() + "-cli");
@@ -290,7 +291,7 @@ int run(const std::string& size, const fs::path& home, int runs)
     bool allMet = true;
     for (const Step& st : steps) {
         const double m = median(st.seconds);
-        const bool startup = &st == &steps.front();
+        const bool startup = st.key == "startup";
         const bool met = (st.limitSeconds == 0 || m <= st.limitSeconds) && (!startup || st.peak <= startupPeakMb)
                          && (st.key != "cli" || st.peak <= processPeakMb);
         allMet = allMet && met;

@@ -344,18 +344,18 @@ int run(const fs::path& home, int runs, double peakLimitMb)
         char ratio[32] = "-";
         char plain[32] = "-";
         char plainPeak[32] = "-";
+        const std::string peakTarget = ", <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
         std::string target;
         bool met = peakMet;
         if (row.windowOnly) {
             met = met && w <= row.limitSeconds;
-            target = row.target + ", <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
+            target = row.target + peakTarget;
         } else {
             const double p = median(row.plain.seconds);
             const double q = p > 0 ? w / p : 0;
             std::snprintf(plain, sizeof plain, "%.3f", p);
             std::snprintf(ratio, sizeof ratio, "%.2f", q);
             std::snprintf(plainPeak, sizeof plainPeak, "%.0f", row.plain.peak);
-            const std::string peakTarget = ", <= " + std::to_string(static_cast<int>(peakLimitMb)) + " MB";
             if (row.key == "startup") {
                 // The window's start-up makes the window, which the runner never does: it is
                 // held to the start-up's own limit, not to the runner's time.
