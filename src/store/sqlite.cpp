@@ -74,7 +74,14 @@ ConstraintError::ConstraintError(int code, Kind kind, std::string table, const s
 
 Database::Database(const std::string& file, Mode mode) : file_(file)
 {
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    // A connection is only ever used by the thread that opened it (a download's thread
+    // never touches the database), so SQLite need not lock it around every call; nor does
+    // the program read SQLite's memory statistics, which cost a lock around every
+    // allocation. Together a sixth of a big clock pass. The statistics can only be switched
+    // off before SQLite starts up: the first connection does it.
+    static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)configured;
+    int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Mode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
@@ -173,6 +180,11 @@ void Statement::bind(int index, double value) { db_->check(sqlite3_bind_double(s
 void Statement::bind(int index, std::string_view value)
 {
     db_->check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void Statement::bindInPlace(int index, std::string_view value)
+{
+    db_->check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 bool Statement::step()

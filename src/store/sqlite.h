@@ -107,6 +107,10 @@ public:
     void bind(int index, int value) { bind(index, static_cast<std::int64_t>(value)); }
     void bind(int index, double value);
     void bind(int index, std::string_view value);
+    /// Binds the text itself instead of a copy: for the rows of a big insert. The text must
+    /// stay where it is, unchanged, until the statement has been run with it and is bound
+    /// anew or destroyed.
+    void bindInPlace(int index, std::string_view value);
 
     /// Steps once: true when a row is ready, false when the statement is done.
     bool step();
