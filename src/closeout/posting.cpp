@@ -12,6 +12,7 @@
 #include "core/services.h"
 #include "register/hours.h"
 #include "store/cursor.h"
+#include "store/inserter.h"
 #include "store/sqlite.h"
 
 namespace closeout {
@@ -117,84 +118,87 @@ std::optional<int> postToHistory(store::Database& db, core::WindowServices& ui, 
         per.bind(3, std::string_view(endDate));
         per.run();
     }
-    store::Statement summary(db,
-                             "INSERT INTO Summaries (Period, StartDate, EndDate, Employee, NT, OT1, OT2, HT, "
-                             "FullHours, Lunch, HrsBeforeLunch, EarlyWork, LateWork, Play, Shift, FlexiTime, Name, "
-                             "PayrollNo, MobileNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    store::RowInserter summary(db, "Summaries",
+                               {"Period", "StartDate", "EndDate", "Employee", "NT", "OT1", "OT2", "HT", "FullHours",
+                                "Lunch", "HrsBeforeLunch", "EarlyWork", "LateWork", "Play", "Shift", "FlexiTime",
+                                "Name", "PayrollNo", "MobileNo"});
     // Columns 1 to 14 are the day as the hours read it; then the slot and the employee.
     store::Statement days(db, std::string("SELECT ifnull(Date, '1899-12-30'), ") + registers::kDayTimesColumns
                                   + ", Shift, EmployeeNo FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid");
-    store::Statement history(db, "INSERT INTO History (Date, EmployeeNo, Name, PayrollNo, HrsIN, NT, OT1, OT2, Ht, "
-                                 "NHrs, Shift, In1, Out1, In2, Out2, In3, Out3, In4, Out4, In5, Out5, Period, DOW, "
-                                 "Holiday, INTime, OUTTime, Report, MobileNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)");
-    auto bindReal = [](store::Statement& st, int i, const std::optional<double>& v) {
+    store::RowInserter history(db, "History",
+                               {"Date",   "EmployeeNo", "Name",    "PayrollNo", "HrsIN",   "NT",     "OT1",
+                                "OT2",    "Ht",         "NHrs",    "Shift",     "In1",     "Out1",   "In2",
+                                "Out2",   "In3",        "Out3",    "In4",       "Out4",    "In5",    "Out5",
+                                "Period", "DOW",        "Holiday", "INTime",    "OUTTime", "Report", "MobileNo"});
+    auto setReal = [](store::RowInserter& in, int i, const std::optional<double>& v) {
         if (v)
-            st.bind(i, *v);
+            in.set(i, *v);
         else
-            st.bindNull(i);
+            in.setNull(i);
     };
     int registerDays = 0;
     for (const Employee& e : employees) {
-        summary.bind(1, periodno);
-        summary.bind(2, std::string_view(startDate));
-        summary.bind(3, std::string_view(endDate));
-        summary.bind(4, e.no);
-        bindReal(summary, 5, e.nt);
-        bindReal(summary, 6, e.ot1);
-        bindReal(summary, 7, e.ot2);
-        bindReal(summary, 8, e.ht);
-        bindReal(summary, 9, e.full);
-        bindReal(summary, 10, e.lunch);
-        bindReal(summary, 11, e.hrsBefore);
-        bindReal(summary, 12, e.early);
-        bindReal(summary, 13, e.late);
-        bindReal(summary, 14, e.play);
+        summary.set(0, periodno);
+        summary.set(1, std::string_view(startDate));
+        summary.set(2, std::string_view(endDate));
+        summary.set(3, e.no);
+        setReal(summary, 4, e.nt);
+        setReal(summary, 5, e.ot1);
+        setReal(summary, 6, e.ot2);
+        setReal(summary, 7, e.ht);
+        setReal(summary, 8, e.full);
+        setReal(summary, 9, e.lunch);
+        setReal(summary, 10, e.hrsBefore);
+        setReal(summary, 11, e.early);
+        setReal(summary, 12, e.late);
+        setReal(summary, 13, e.play);
         if (e.shift)
-            summary.bind(15, *e.shift);
+            summary.set(14, *e.shift);
         else
-            summary.bindNull(15);
-        summary.bind(16, std::string_view(e.flexi));
-        summary.bind(17, std::string_view(e.name));
-        summary.bind(18, std::string_view(e.payroll));
-        summary.bind(19, std::string_view(e.mobile));
-        summary.run();
+            summary.setNull(14);
+        summary.set(15, std::string_view(e.flexi));
+        summary.set(16, std::string_view(e.name));
+        summary.set(17, std::string_view(e.payroll));
+        summary.set(18, std::string_view(e.mobile));
+        summary.endRow();
 
         days.bind(1, e.no);
         while (days.step()) {
             const registers::DayTimes d = registers::dayTimesOf(days, 1);
-            const std::string dow = days.columnText(14);
             const registers::DayHours h = registers::dayHours(d, e.rules);
-            history.bind(1, std::string_view(days.columnText(0)));
-            history.bind(2, days.columnInt(16));
-            history.bind(3, std::string_view(e.name));
-            history.bind(4, std::string_view(e.payroll));
-            history.bind(5, h.HrsIN);
-            history.bind(6, h.NT);
-            history.bind(7, h.OT1);
-            history.bind(8, h.OT2);
-            history.bind(9, h.HT);
-            history.bind(10, h.NHrs);
+            history.set(0, days.columnView(0));
+            history.set(1, days.columnInt(16));
+            history.set(2, std::string_view(e.name));
+            history.set(3, std::string_view(e.payroll));
+            history.set(4, h.HrsIN);
+            history.set(5, h.NT);
+            history.set(6, h.OT1);
+            history.set(7, h.OT2);
+            history.set(8, h.HT);
+            history.set(9, h.NHrs);
             if (days.isNull(15))
-                history.bindNull(11);
+                history.setNull(10);
             else
-                history.bind(11, days.columnInt(15));
+                history.set(10, days.columnInt(15));
             for (std::size_t n = 0; n < 5; ++n) {
-                history.bind(12 + 2 * static_cast<int>(n), std::string_view(isoTimeOrMidnight(d.in[n])));
-                history.bind(13 + 2 * static_cast<int>(n), std::string_view(isoTimeOrMidnight(d.out[n])));
+                history.set(11 + 2 * static_cast<int>(n), std::string_view(isoTimeOrMidnight(d.in[n])));
+                history.set(12 + 2 * static_cast<int>(n), std::string_view(isoTimeOrMidnight(d.out[n])));
             }
-            history.bind(22, periodno);
-            history.bind(23, std::string_view(dow));
-            history.bind(24, d.holiday ? 1 : 0);
-            history.bind(25, std::string_view(isoTimeOrMidnight(d.slotStart)));
-            history.bind(26, std::string_view(isoTimeOrMidnight(d.slotEnd)));
-            history.bind(27, std::string_view(e.mobile));
-            history.run();
+            history.set(21, periodno);
+            history.set(22, days.columnView(14));
+            history.set(23, d.holiday ? 1 : 0);
+            history.set(24, std::string_view(isoTimeOrMidnight(d.slotStart)));
+            history.set(25, std::string_view(isoTimeOrMidnight(d.slotEnd)));
+            history.set(26, 0);
+            history.set(27, std::string_view(e.mobile));
+            history.endRow();
             ++registerDays;
         }
         days.reset();
         ui.stepProgress();
     }
+    summary.finish();
+    history.finish();
     guard.release();
     if (!numberNote.empty())
         ui.appendResult(numberNote);

@@ -6,6 +6,7 @@
 
 #include "core/datetime.h"
 #include "core/services.h"
+#include "store/inserter.h"
 #include "store/sqlite.h"
 
 namespace registers {
@@ -78,43 +79,38 @@ void planRegister(std::vector<NewDay>& out, std::int64_t employeeNo, std::option
     }
 }
 
-void bindText(store::Statement& st, int index, const std::optional<std::string>& text)
+void setText(store::RowInserter& in, int column, const std::optional<std::string>& text)
 {
     if (text)
-        st.bind(index, std::string_view(*text));
+        in.set(column, std::string_view(*text));
     else
-        st.bindNull(index);
+        in.setNull(column);
 }
 
-void insertRow(store::Statement& insert, const NewDay& row, const PairTexts* pairs)
+void insertRow(store::RowInserter& in, const NewDay& row, const PairTexts* pairs)
 {
-    insert.bind(1, row.employeeNo);
-    insert.bind(2, std::string_view(core::toIsoDate(row.date)));
-    insert.bind(3, core::weekdayName(row.dow));
+    in.set(0, row.employeeNo);
+    in.set(1, std::string_view(core::toIsoDate(row.date)));
+    in.set(2, core::weekdayName(row.dow));
     if (row.slot)
-        insert.bind(4, *row.slot);
+        in.set(3, *row.slot);
     else
-        insert.bindNull(4);
-    bindText(insert, 5, row.inTime);
-    bindText(insert, 6, row.outTime);
-    insert.bind(7, row.holiday ? 1 : 0);
+        in.setNull(3);
+    setText(in, 4, row.inTime);
+    setText(in, 5, row.outTime);
+    in.set(6, row.holiday ? 1 : 0);
     for (int i = 0; i < 10; ++i)
-        bindText(insert, 8 + i, pairs ? (*pairs)[static_cast<std::size_t>(i)] : std::nullopt);
-    insert.run();
+        if (pairs)
+            setText(in, 7 + i, (*pairs)[static_cast<std::size_t>(i)]);
+    in.endRow();
 }
 
-void buildRegister(store::Statement& insert, std::int64_t employeeNo, std::optional<int> employeeShift,
-                   const std::vector<PeriodDay>& days, const std::map<int, SlotTimes>& times)
+store::RowInserter dayInserter(store::Database& db)
 {
-    std::vector<NewDay> rows;
-    planRegister(rows, employeeNo, employeeShift, days, times);
-    for (const NewDay& row : rows)
-        insertRow(insert, row, nullptr);
+    return store::RowInserter(db, "Attendance",
+                              {"EmployeeNo", "Date", "DOW", "Shift", "INTime", "OUTTime", "Holiday", "In1", "Out1",
+                               "In2", "Out2", "In3", "Out3", "In4", "Out4", "In5", "Out5"});
 }
-
-constexpr const char* kInsertDay =
-    "INSERT INTO Attendance (EmployeeNo, Date, DOW, Shift, INTime, OUTTime, Holiday, In1, Out1, In2, Out2, In3, Out3, "
-    "In4, Out4, In5, Out5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 } // namespace
 
@@ -134,8 +130,12 @@ std::optional<int> slotFor(std::optional<int> employeeShift, int dayShiftNo, int
 
 void CreateAttRegister(store::Database& db, std::int64_t employeeNo, std::optional<int> employeeShift)
 {
-    store::Statement insert(db, kInsertDay);
-    buildRegister(insert, employeeNo, employeeShift, periodDays(db), shiftTimes(db));
+    std::vector<NewDay> rows;
+    planRegister(rows, employeeNo, employeeShift, periodDays(db), shiftTimes(db));
+    store::RowInserter in = dayInserter(db);
+    for (const NewDay& row : rows)
+        insertRow(in, row, nullptr);
+    in.finish();
 }
 
 std::optional<RegisterPlan> planResetAttRegister(store::Database& db, core::WindowServices& ui)
@@ -185,11 +185,12 @@ void writeResetAttRegister(store::Database& db, const RegisterPlan& plan,
         clear.bind(1, e.no);
         clear.run();
     }
-    store::Statement insert(db, kInsertDay);
+    store::RowInserter in = dayInserter(db);
     for (std::size_t i = 0; i < plan.days.size(); ++i) {
         const PairTexts texts = pairs ? pairs(i) : PairTexts{};
-        insertRow(insert, plan.days[i], &texts);
+        insertRow(in, plan.days[i], &texts);
     }
+    in.finish();
 }
 
 bool ResetAttRegister(store::Database& db, core::WindowServices& ui)
