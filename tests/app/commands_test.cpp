@@ -194,6 +194,18 @@ protected:
         fresh.close();
     }
 
+    /// Runs the step's command, the clerk answering Yes and choosing the step's files.
+    void runStep(const Step& s)
+    {
+        FakeServices ui;
+        ui.answerAllYes = true;
+        for (const std::string& f : s.open)
+            ui.openFiles.push_back(f == kFirstBackup ? app::backupsIn(app::backupsFolder(*p)).front() : dir / f);
+        for (const std::string& f : s.save)
+            ui.saveFiles.push_back(dir / f);
+        app::execute(*p, ui, *app::findCommand(s.handler));
+    }
+
     void expectNoStaleGrid()
     {
         store::Tables& t = p->tables();
@@ -213,10 +225,12 @@ protected:
     }
 };
 
-TEST_F(NoStaleGridTest, EveryCommandLeavesEveryGridInStepWithItsTable)
+/// A pay period in the order a clerk works, then the upkeep and the deletions: every command
+/// of the table but the two that print (pages need Qt's graphics) and the download (it needs
+/// a server; it writes a file, no table).
+const std::vector<Step>& periodSteps()
 {
-    // A pay period in the order a clerk works, then the upkeep and the deletions.
-    const std::vector<Step> steps{
+    static const std::vector<Step> steps{
         {"Button6Click", {}, {}},
         {"Button5Click", {}, {}},
         {"Button3Click", {}, {}},
@@ -255,6 +269,12 @@ TEST_F(NoStaleGridTest, EveryCommandLeavesEveryGridInStepWithItsTable)
         {"RestoreDatabase1Click", {kFirstBackup}, {}},
         {"BitBtn3Click", {}, {}},
     };
+    return steps;
+}
+
+TEST_F(NoStaleGridTest, EveryCommandLeavesEveryGridInStepWithItsTable)
+{
+    const std::vector<Step>& steps = periodSteps();
     // Every command of the table is run, but the two that print (pages need Qt's graphics)
     // and the download (it needs a server; it writes a file, no table).
     std::vector<std::string> covered{"PrintTimesheets1Click", "PrintPeriodReport1Click", "Downloadfromwebserver1Click"};
@@ -269,14 +289,72 @@ TEST_F(NoStaleGridTest, EveryCommandLeavesEveryGridInStepWithItsTable)
     p->pickers.newEndDate = core::encodeDate(2026, 5, 31);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.handler);
-        FakeServices ui;
-        ui.answerAllYes = true;
-        for (const std::string& f : s.open)
-            ui.openFiles.push_back(f == kFirstBackup ? app::backupsIn(app::backupsFolder(*p)).front() : dir / f);
-        for (const std::string& f : s.save)
-            ui.saveFiles.push_back(dir / f);
-        app::execute(*p, ui, *app::findCommand(s.handler));
+        runStep(s);
         expectNoStaleGrid();
+    }
+}
+
+// What each command really writes, as SQLite sees it (a temporary trigger on every row change
+// of the eight tables), against the tables its row of the command table declares. A table
+// written but not declared leaves its grid stale; one declared but not written is read afresh
+// for nothing, on a big site a history of millions of rows.
+TEST_F(NoStaleGridTest, EveryCommandDeclaresTheTablesItWrites)
+{
+    struct Named {
+        store::Table table;
+        const char* name;
+    };
+    const Named tables[] = {{store::Table::Employee, "Employee"},   {store::Table::Attendance, "Attendance"},
+                            {store::Table::Clkdata, "ClkData"},     {store::Table::History, "History"},
+                            {store::Table::Period, "Period"},       {store::Table::Shifts, "Shifts"},
+                            {store::Table::Summaries, "Summaries"}, {store::Table::Perhistory, "PerHistory"}};
+    // Restoring copies the backup's pages over the database: every table is replaced, no row
+    // change is seen.
+    const std::string pageCopy = "RestoreDatabase1Click";
+    // "Show" changes the Report marks and re-reads its own view by the new filter; declared,
+    // the history would be read a second time after it.
+    const std::vector<std::pair<std::string, store::Table>> rereadsItself{{"Button11Click", store::Table::History},
+                                                                          {"Button14Click", store::Table::Summaries}};
+    // At this point of the period these commands find nothing to change: the month is not yet
+    // posted (Next Month), the clockings of the file are already stored and processed, no
+    // clocking is marked used or double, and the employees of the file are those stored.
+    const std::vector<std::string> nothingToChange{
+        "Button3Click",         "AddNewClockings1Click",          "AddClockDataToExistingRegister1Click",
+        "ResetUSEDField1Click", "DeleteDoubleClockEntries1Click", "ImportEmployees1Click"};
+
+    p->pickers.newEndDate = core::encodeDate(2026, 5, 31);
+    for (const Step& s : periodSteps()) {
+        SCOPED_TRACE(s.handler);
+        // Set up on the connection of the moment (a restore opens a new one).
+        store::Database& db = p->db();
+        db.exec("CREATE TEMP TABLE IF NOT EXISTS written (name TEXT)");
+        db.exec("DELETE FROM temp.written");
+        for (const Named& t : tables)
+            for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+                db.exec(std::string("CREATE TEMP TRIGGER IF NOT EXISTS \"written_") + t.name + "_" + change
+                        + "\" AFTER " + change + " ON main.\"" + t.name + "\" BEGIN INSERT INTO written VALUES ('"
+                        + t.name + "'); END");
+        runStep(s);
+        std::vector<std::string> seen;
+        {
+            store::Statement st(p->db(), "SELECT DISTINCT name FROM temp.written ORDER BY name");
+            while (st.step())
+                seen.push_back(st.columnText(0));
+        }
+        const store::TableSet declared = app::findCommand(s.handler)->effects.writes;
+        for (const Named& t : tables) {
+            const bool written = std::find(seen.begin(), seen.end(), t.name) != seen.end();
+            const bool ownReread =
+                std::find(rereadsItself.begin(), rereadsItself.end(), std::make_pair(std::string(s.handler), t.table))
+                != rereadsItself.end();
+            const bool idle =
+                std::find(nothingToChange.begin(), nothingToChange.end(), s.handler) != nothingToChange.end();
+            if (written) {
+                EXPECT_TRUE(declared.contains(t.table) || ownReread) << t.name << " written but not declared";
+            } else if (s.handler != pageCopy && !idle) {
+                EXPECT_FALSE(declared.contains(t.table)) << t.name << " declared but not written";
+            }
+        }
     }
 }
 
