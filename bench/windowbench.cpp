@@ -136,7 +136,7 @@ public:
     app::Program& program() override { return form_.program(); }
     void openNext(const fs::path& file) override { opens_.push_back(file); }
     void saveNext(const fs::path& file) override { saves_.push_back(file); }
-    void run(const char* handler) override { form_.run(handler); }
+    void run(const char* handler) override { form_.run(*app::findCommand(handler)); }
 
 private:
     static std::optional<fs::path> take(std::deque<fs::path>& files)

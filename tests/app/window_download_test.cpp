@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/commands.h"
 #include "app/program.h"
 #include "app/window/formmain.h"
 #include "app/window/resultlog.h"
@@ -54,7 +55,7 @@ class WindowDownloadTest : public QObject {
     /// Starts the download and waits until its first bytes are on disk.
     void startStalledDownload()
     {
-        form_->run("Downloadfromwebserver1Click");
+        form_->run(*app::findCommand("Downloadfromwebserver1Click"));
         QVERIFY(!form_->cancelDownloadButton()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(fs::exists(part()) && fs::file_size(part()) == 40, 5000);
     }

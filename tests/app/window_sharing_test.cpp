@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/commands.h"
 #include "app/demo.h"
 #include "app/program.h"
 #include "app/window/formmain.h"
@@ -172,7 +173,7 @@ private slots:
 
         bool listed = false;
         cancelNextDialogOnceListed(home, "clockdata.txt", &listed);
-        form->run("ImportPreviousdownloadedfiles1Click");
+        form->run(*app::findCommand("ImportPreviousdownloadedfiles1Click"));
         QVERIFY(listed);
 
         const auto cli = [&](std::vector<std::string> args) {
@@ -184,7 +185,7 @@ private slots:
         const std::string phone = one(program->db(), "SELECT count(*) FROM ClkData");
         QVERIFY(std::stoi(phone) > 0);
 
-        form->run("ProcessClockData1Click");
+        form->run(*app::findCommand("ProcessClockData1Click"));
         QVERIFY2(errors.empty(), errors.empty() ? "" : errors.front().c_str());
         const std::string days = one(program->db(), "SELECT count(*) FROM Attendance");
         const std::string used = one(program->db(), "SELECT count(*) FROM ClkData WHERE Used = 1");
@@ -194,7 +195,7 @@ private slots:
         const std::string both = one(program->db(), "SELECT count(*) FROM ClkData");
         QVERIFY(std::stoi(both) > std::stoi(phone));
 
-        form->run("BitBtn3Click");
+        form->run(*app::findCommand("BitBtn3Click"));
         QTRY_VERIFY(!form->isVisible());
         form.reset();
         program.reset();

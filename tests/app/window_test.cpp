@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -194,19 +195,34 @@ private slots:
         QCOMPARE(b->text(), caption);
     }
 
-    void everyHandlerIsASlotAndReachable()
+    void everyCommandIsReachableAndRunsItsOwnRow()
     {
+        // Every question answered No and every file dialog cancelled: each command stops early.
+        form_->services().answerQuestion = [](const std::string&) { return false; };
+        form_->services().chooseOpenFile = [](const std::string&) { return std::nullopt; };
+        form_->services().chooseSaveFile = [](core::WindowServices::SaveDialog) { return std::nullopt; };
+        QSignalSpy ran(form_.get(), &window::TFormMain::commandRan);
         for (const app::Command& c : app::commandTable()) {
             if (c.kind != app::Command::Kind::Command)
                 continue;
-            const QByteArray slot = QByteArray::fromStdString(c.handler) + "()";
-            QVERIFY2(form_->metaObject()->indexOfSlot(slot) >= 0, slot.constData());
-            bool placed = form_->button(c.handler) != nullptr;
-            const app::Place menuPlace = c.place;
-            if (QMenu* m = form_->menu(menuPlace))
+            const QString handler = QString::fromStdString(c.handler);
+            QAction* action = nullptr;
+            if (QMenu* m = form_->menu(c.place))
                 for (QAction* a : m->actions())
-                    placed = placed || a->objectName() == QString::fromStdString(c.handler);
-            QVERIFY2(placed, c.handler.c_str());
+                    if (a->objectName() == handler)
+                        action = a;
+            QPushButton* button = form_->button(c.handler);
+            QVERIFY2(action != nullptr || button != nullptr, c.handler.c_str());
+            // Exit ends the window (its own test below); the map starts an embedded browser.
+            if (c.handler == "BitBtn3Click" || c.handler == "N8Click")
+                continue;
+            ran.clear();
+            if (action != nullptr)
+                action->trigger();
+            else
+                button->click();
+            QCOMPARE(ran.size(), 1);
+            QCOMPARE(ran.at(0).at(0).toString(), handler);
         }
     }
 
@@ -225,7 +241,7 @@ private slots:
                 form_->progressBar()->setValue(0);
                 int asked = 0;
                 form_->services().answerQuestion = [&](const std::string&) { return asked++ < no; };
-                form_->run(c.handler);
+                form_->run(c);
                 QCOMPARE(asked, no + 1);
                 QVERIFY2(dump(program_->db()) == before, c.handler.c_str());
                 QCOMPARE(form_->progressCaption()->text(), QString("Progressbar"));
@@ -246,7 +262,7 @@ private slots:
             if (c.run == nullptr || c.handler == "BitBtn3Click" || c.handler == "N8Click")
                 continue;
             const int posted = program_->tables().PerhistoryTable.recordCount();
-            form_->run(c.handler);
+            form_->run(c);
             if (c.handler == "DeletePayPeriod1Click") // it did walk its rows with its captions
                 QCOMPARE(program_->tables().PerhistoryTable.recordCount(), posted - 1);
             QVERIFY2(form_->progressCaption()->text() == "Progressbar",
@@ -257,14 +273,14 @@ private slots:
 
     void errorIsShownAndTheWindowStaysUsable()
     {
-        form_->run("Downloadfromwebserver1Click");
+        form_->run(*app::findCommand("Downloadfromwebserver1Click"));
         QCOMPARE(messages_.size(), std::size_t(1));
         QVERIFY(messages_[0].find("WebServer.ini is missing") != std::string::npos);
         QVERIFY(!form_->busy());
         form_->services().answerQuestion = [](const std::string&) { return true; };
         program_->pickers.startDate = core::encodeDate(2024, 4, 1);
         program_->pickers.endDate = core::encodeDate(2024, 4, 3);
-        form_->run("Button7Click");
+        form_->button("Button7Click")->click();
         QCOMPARE(program_->tables().PeriodTable.recordCount(), 3);
     }
 
@@ -561,7 +577,7 @@ private slots:
             QTest::mouseClick(exit, Qt::LeftButton);
             return true;
         };
-        form_->run("ProcessClockData1Click");
+        form_->run(*app::findCommand("ProcessClockData1Click"));
         QTest::qWait(100);
         QCOMPARE(form_->pages()->currentIndex(), 0);
         QCOMPARE(menusOpened, 0);
@@ -671,7 +687,7 @@ private slots:
             asked.push_back(text);
             return false;
         };
-        form_->run("BitBtn3Click");
+        form_->button("BitBtn3Click")->click();
         QTRY_VERIFY(!form_->isVisible());
         QVERIFY(asked.empty());
     }

@@ -54,6 +54,16 @@ constexpr const char* kCaption = "TALLIX SERVER - Tallix Server";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+/// The command-table row a page places as a button: a name the table lacks is the window's
+/// own fault, found when it is built.
+const app::Command& commandRow(const char* handler)
+{
+    const app::Command* c = app::findCommand(handler);
+    if (c == nullptr)
+        throw std::logic_error(std::string("The command table has no row ") + handler + " for the window's button");
+    return *c;
+}
+
 QPlainTextEdit* helpText(const char* text, QWidget* parent)
 {
     auto* edit = new QPlainTextEdit(QString::fromUtf8(text), parent);
@@ -294,18 +304,13 @@ void QtServices::closeWindow() { window_.closeAfterCommand(); }
 
 TFormMain::TFormMain(app::Program& program, QWidget* parent) : QMainWindow(parent), program_(program), services_(*this)
 {
-    // Every command of the table has its slot here: a command without one would otherwise
-    // do nothing when clicked, without a word.
-    for (const app::Command& c : app::commandTable())
-        if (!c.handler.empty() && metaObject()->indexOfSlot((c.handler + "()").c_str()) < 0)
-            throw std::logic_error("The window has no handler " + c.handler + " for the command \"" + c.caption + "\"");
     setWindowTitle(kCaption);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(makeButton("BitBtn3Click", central));
+    top->addWidget(makeButton(commandRow("BitBtn3Click"), central));
     cancelDownload_ = new QPushButton("Cancel download", central);
     cancelDownload_->setToolTip("Ends the running download; no file of it is kept.");
     cancelDownload_->setVisible(false);
@@ -351,14 +356,12 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent) : QMainWindow(paren
 
 TFormMain::~TFormMain() = default;
 
-QPushButton* TFormMain::makeButton(const std::string& handler, QWidget* parent)
+QPushButton* TFormMain::makeButton(const app::Command& command, QWidget* parent)
 {
-    const app::Command* c = app::findCommand(handler);
-    auto* button = new QPushButton(c != nullptr ? q(c->caption) : q(handler), parent);
-    button->setObjectName(q(handler));
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { QMetaObject::invokeMethod(this, handler.c_str(), Qt::DirectConnection); });
-    buttons_[handler] = button;
+    auto* button = new QPushButton(q(command.caption), parent);
+    button->setObjectName(q(command.handler));
+    connect(button, &QPushButton::clicked, this, [this, &command] { run(command); });
+    buttons_[command.handler] = button;
     return button;
 }
 
@@ -391,8 +394,7 @@ void TFormMain::buildMenus()
             QMenu* sub = menus_.at(Place::PayrollSubmenu);
             QAction* a = sub->addAction(q(c.caption));
             a->setObjectName(q(c.handler));
-            connect(a, &QAction::triggered, this,
-                    [this, h = c.handler] { QMetaObject::invokeMethod(this, h.c_str(), Qt::DirectConnection); });
+            connect(a, &QAction::triggered, this, [this, &c] { run(c); });
             continue;
         }
         const auto it = menus_.find(c.place);
@@ -405,8 +407,7 @@ void TFormMain::buildMenus()
         case app::Command::Kind::Command: {
             QAction* a = m->addAction(q(c.caption));
             a->setObjectName(q(c.handler));
-            connect(a, &QAction::triggered, this,
-                    [this, h = c.handler] { QMetaObject::invokeMethod(this, h.c_str(), Qt::DirectConnection); });
+            connect(a, &QAction::triggered, this, [this, &c] { run(c); });
             break;
         }
         }
@@ -642,7 +643,7 @@ QWidget* TFormMain::buildHistoryPage(bool summaries)
     static const std::array<const char*, 3> summaryButtons{"Button14Click", "Button15Click", "Button16Click"};
     static const std::array<const char*, 3> detailButtons{"Button11Click", "Button12Click", "Button13Click"};
     for (const char* h : summaries ? summaryButtons : detailButtons)
-        strip->addWidget(makeButton(h, page));
+        strip->addWidget(makeButton(commandRow(h), page));
     strip->addStretch();
     layout->addLayout(strip);
     if (summaries) {
@@ -744,7 +745,7 @@ QWidget* TFormMain::buildPeriodPage()
     pl->addWidget(startDate_, 0, 1);
     pl->addWidget(new QLabel("Period End Date", periodBox), 1, 0);
     pl->addWidget(endDate_, 1, 1);
-    pl->addWidget(makeButton("Button7Click", periodBox), 2, 0, 1, 2);
+    pl->addWidget(makeButton(commandRow("Button7Click"), periodBox), 2, 0, 1, 2);
     payPeriod_ = new QComboBox(periodBox);
     for (const char* e : app::kPayPeriodEntries)
         payPeriod_->addItem(e);
@@ -754,7 +755,7 @@ QWidget* TFormMain::buildPeriodPage()
     });
     pl->addWidget(new QLabel("Pay Period", periodBox), 3, 0);
     pl->addWidget(payPeriod_, 3, 1);
-    pl->addWidget(makeButton("Button5Click", periodBox), 4, 0, 1, 2);
+    pl->addWidget(makeButton(commandRow("Button5Click"), periodBox), 4, 0, 1, 2);
     pl->addWidget(note("Use only if the period is Weekly, or Two-, or Three-, or  Four Weekly", periodBox), 5, 0, 1, 2);
     pl->addWidget(
         note("Use NEXT MONTH to increment a monthly period, but the NEW PERIOD END DATE must be selected first.",
@@ -762,7 +763,7 @@ QWidget* TFormMain::buildPeriodPage()
         6, 0, 1, 2);
     pl->addWidget(new QLabel("New Period End Date", periodBox), 7, 0);
     pl->addWidget(newEndDate_, 7, 1);
-    pl->addWidget(makeButton("Button3Click", periodBox), 8, 0, 1, 2);
+    pl->addWidget(makeButton(commandRow("Button3Click"), periodBox), 8, 0, 1, 2);
     rl->addWidget(periodBox);
 
     auto* shiftBox = new QGroupBox("Shifts", right);
@@ -783,7 +784,7 @@ QWidget* TFormMain::buildPeriodPage()
     sl->addWidget(twoShift_, 0, 1);
     sl->addWidget(new QLabel("Starting shiftno - Three shifts per day", shiftBox), 1, 0);
     sl->addWidget(threeShift_, 1, 1);
-    sl->addWidget(makeButton("Button6Click", shiftBox), 2, 0, 1, 2);
+    sl->addWidget(makeButton(commandRow("Button6Click"), shiftBox), 2, 0, 1, 2);
     rl->addWidget(shiftBox);
 
     auto* rotation = new QGroupBox("ROTATION CYCLES", right);
@@ -947,8 +948,8 @@ QWidget* TFormMain::buildSetupPage()
               "period number  for the new year."});
     auto* database = new QGroupBox("The database", form);
     auto* dl = new QHBoxLayout(database);
-    dl->addWidget(makeButton("BackupDatabase1Click", database));
-    dl->addWidget(makeButton("RestoreDatabase1Click", database));
+    dl->addWidget(makeButton(commandRow("BackupDatabase1Click"), database));
+    dl->addWidget(makeButton(commandRow("RestoreDatabase1Click"), database));
     dl->addStretch(1);
     grid->addWidget(database, row++, 0, 1, 3);
     grid->addWidget(note("A backup is also written before every command that removes or replaces data (posting, "
@@ -1061,12 +1062,9 @@ void TFormMain::postPendingEdits()
             c->post();
 }
 
-void TFormMain::run(const std::string& handler)
+void TFormMain::run(const app::Command& command)
 {
     if (busy_)
-        return;
-    const app::Command* command = app::findCommand(handler);
-    if (command == nullptr)
         return;
     busy_ = true;
     exitRequested_ = false;
@@ -1074,7 +1072,7 @@ void TFormMain::run(const std::string& handler)
         // What the nightly runner changed meanwhile is seen before the command works on it.
         catchUp();
         postPendingEdits();
-        app::execute(program_, services_, *command);
+        app::execute(program_, services_, command);
     } catch (const std::exception& e) {
         services_.flushResult();
         showError(QString::fromUtf8(e.what()));
@@ -1084,6 +1082,7 @@ void TFormMain::run(const std::string& handler)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     busy_ = false;
     loadFields();
+    emit commandRan(q(command.handler));
     if (closeRequested_) {
         // The command was "Exit" itself.
         closeRequested_ = false;

@@ -89,8 +89,8 @@ private:
     NameOnlyIconProvider icons_; ///< the file dialogs' icons, decided without opening files
 };
 
-/// The main window. It holds the program state and passes it down; its slots carry the
-/// handler names of the command table and do nothing but run the logic.
+/// The main window. It holds the program state and passes it down; its menus and buttons are
+/// made from the rows of the command table and do nothing but run the logic.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -110,8 +110,9 @@ public:
     QWidget* mapView() const { return mapView_; }
     bool busy() const { return busy_; }
 
-    /// Runs a command of the command table, one at a time; an error is shown in a box.
-    void run(const std::string& handler);
+    /// Runs a command of the command table, one at a time; an error is shown in a box. The
+    /// menus' actions and the buttons are made from their rows and call this with them.
+    void run(const app::Command& command);
     /// Closes the window once the running command has ended (at once when none runs).
     void closeAfterCommand();
     /// Shows the program's fields (setup values, choices, dates, filters) in the widgets.
@@ -131,49 +132,13 @@ public:
     void backgroundChanged();
 
 public slots:
-    void SetFLEXITIMEtoYES1Click() { run("SetFLEXITIMEtoYES1Click"); }
-    void SetFLEXITIMEtoNO1Click() { run("SetFLEXITIMEtoNO1Click"); }
-    void ExportEmployees1Click() { run("ExportEmployees1Click"); }
-    void ImportEmployees1Click() { run("ImportEmployees1Click"); }
-    void DeleteEmployee1Click() { run("DeleteEmployee1Click"); }
-    void DeleteAllEmployees1Click() { run("DeleteAllEmployees1Click"); }
-    void SetasHOLIDAY1Click() { run("SetasHOLIDAY1Click"); }
-    void ResetHOLIDAY1Click() { run("ResetHOLIDAY1Click"); }
-    void Downloadfromwebserver1Click() { run("Downloadfromwebserver1Click"); }
-    void ImportPreviousdownloadedfiles1Click() { run("ImportPreviousdownloadedfiles1Click"); }
-    void DownloadfromBiometricUnit1Click() { run("DownloadfromBiometricUnit1Click"); }
-    void ProcessClockData1Click() { run("ProcessClockData1Click"); }
-    void AddNewClockings1Click() { run("AddNewClockings1Click"); }
-    void AddClockDataToExistingRegister1Click() { run("AddClockDataToExistingRegister1Click"); }
-    void N8Click() { run("N8Click"); }
-    void DeleteClockingsUsed1Click() { run("DeleteClockingsUsed1Click"); }
-    void DeleteDoubleClockEntries1Click() { run("DeleteDoubleClockEntries1Click"); }
-    void ResetUSEDField1Click() { run("ResetUSEDField1Click"); }
-    void Summarise1Click() { run("Summarise1Click"); }
-    void ApplyFULLHOURSworkbeforeOVERTIME1Click() { run("ApplyFULLHOURSworkbeforeOVERTIME1Click"); }
-    void ExportNTOT1OT2HT1Click() { run("ExportNTOT1OT2HT1Click"); }
-    void ExportNTHTOT1OT21Click() { run("ExportNTHTOT1OT21Click"); }
-    void PrintTimesheets1Click() { run("PrintTimesheets1Click"); }
-    void PrintPeriodReport1Click() { run("PrintPeriodReport1Click"); }
-    void POSTtoHISTORYFILE1Click() { run("POSTtoHISTORYFILE1Click"); }
-    void DeletePayPeriod1Click() { run("DeletePayPeriod1Click"); }
-    void BitBtn3Click() { run("BitBtn3Click"); }
-    void Button7Click() { run("Button7Click"); }
-    void Button6Click() { run("Button6Click"); }
-    void Button5Click() { run("Button5Click"); }
-    void Button3Click() { run("Button3Click"); }
-    void BackupDatabase1Click() { run("BackupDatabase1Click"); }
-    void RestoreDatabase1Click() { run("RestoreDatabase1Click"); }
-    void Button11Click() { run("Button11Click"); }
-    void Button12Click() { run("Button12Click"); }
-    void Button13Click() { run("Button13Click"); }
-    void Button14Click() { run("Button14Click"); }
-    void Button15Click() { run("Button15Click"); }
-    void Button16Click() { run("Button16Click"); }
-
     void TabSheet12Exit();
     void TabSheet9Exit();
     void TabSheet14Show();
+
+signals:
+    /// A command of the table has ended (done, declined or failed), by its handler name.
+    void commandRan(const QString& handler);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -198,7 +163,7 @@ private:
     QWidget* buildWebsitePage();
     QTableView* makeGrid(store::Cursor& cursor, std::vector<GridColumn> columns, bool readOnly, const char* hint,
                          std::optional<app::Place> menu);
-    QPushButton* makeButton(const std::string& handler, QWidget* parent);
+    QPushButton* makeButton(const app::Command& command, QWidget* parent);
     void buildMenus();
     void pageChanged(int index);
     void postPendingEdits();

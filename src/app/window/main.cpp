@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     form.loadFields();
     form.show();
     for (const QString& h : handlers)
-        form.run(h.toStdString());
+        form.run(*app::findCommand(h.toStdString()));
     if (!shotsFolder.isEmpty())
         QTimer::singleShot(1500, &form, [&form, shotsFolder] {
             form.saveScreenshots(shotsFolder.toStdString());
