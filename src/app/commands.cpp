@@ -17,6 +17,7 @@
 #include "intake/upkeep.h"
 #include "register/process.h"
 #include "store/backup.h"
+#include "store/sqlite.h"
 #include "store/tables.h"
 #include "store/upgrade.h"
 #include "workforce/calendar.h"
@@ -305,9 +306,17 @@ void downloadClockData(CommandContext& c)
 /// destroy the data.
 class GuardedServices : public core::WindowServices, public std::enable_shared_from_this<GuardedServices> {
 public:
-    GuardedServices(core::WindowServices& ui, const std::filesystem::path& database) : ui_(ui), database_(database) {}
+    GuardedServices(core::WindowServices& ui, const std::filesystem::path& database,
+                    std::function<store::Database*()> db)
+        : ui_(ui), database_(database), db_(std::move(db))
+    {}
 
-    bool question(const std::string& text) override { return ui_.question(text); }
+    bool question(const std::string& text) override
+    {
+        bool yes = false;
+        waiting([&] { yes = ui_.question(text); });
+        return yes;
+    }
     void message(const std::string& text) override
     {
         hold([text](core::WindowServices& ui) { ui.message(text); });
@@ -331,7 +340,9 @@ public:
     }
     std::optional<std::filesystem::path> openFile(const std::string& title) override
     {
-        return regularFile(checked(ui_.openFile(title)));
+        std::optional<std::filesystem::path> chosen;
+        waiting([&] { chosen = ui_.openFile(title); });
+        return regularFile(checked(chosen));
     }
     static std::optional<std::filesystem::path> regularFile(std::optional<std::filesystem::path> chosen)
     {
@@ -347,9 +358,16 @@ public:
     std::optional<std::filesystem::path> openFileIn(const std::string& title,
                                                     const std::filesystem::path& folder) override
     {
-        return regularFile(checked(ui_.openFileIn(title, folder)));
+        std::optional<std::filesystem::path> chosen;
+        waiting([&] { chosen = ui_.openFileIn(title, folder); });
+        return regularFile(checked(chosen));
     }
-    std::optional<std::filesystem::path> saveFile(SaveDialog dialog) override { return checked(ui_.saveFile(dialog)); }
+    std::optional<std::filesystem::path> saveFile(SaveDialog dialog) override
+    {
+        std::optional<std::filesystem::path> chosen;
+        waiting([&] { chosen = ui_.saveFile(dialog); });
+        return checked(chosen);
+    }
     void fieldsChanged() override { ui_.fieldsChanged(); }
     void showMap(const std::string& url) override { ui_.showMap(url); }
     void closeWindow() override { ui_.closeWindow(); }
@@ -424,8 +442,20 @@ private:
             say(ui_);
     }
 
+    /// The clerk may leave a question or a dialog open for minutes: meanwhile the command
+    /// holds no lock on the database as long as it has changed nothing (the nightly runner
+    /// can work beside the window). A command asks before it writes.
+    void waiting(const std::function<void()>& ask)
+    {
+        if (store::Database* db = db_())
+            db->outsideTransaction(ask);
+        else
+            ask();
+    }
+
     core::WindowServices& ui_;
     std::filesystem::path database_;
+    std::function<store::Database*()> db_; ///< the connection of the moment (a restore opens a new one)
     bool holding_ = true;
     std::vector<std::function<void(core::WindowServices&)>> held_;
 };
@@ -569,7 +599,8 @@ void execute(Program& program, core::WindowServices& ui, const Command& command)
     if (command.run == nullptr)
         throw core::Error("\"" + command.caption + "\" is a menu heading, not a command");
     auto guarded =
-        std::make_shared<GuardedServices>(ui, program.created() ? program.databaseFile() : std::filesystem::path());
+        std::make_shared<GuardedServices>(ui, program.created() ? program.databaseFile() : std::filesystem::path(),
+                                          [&program] { return program.created() ? &program.db() : nullptr; });
     CommandContext context{program, *guarded};
     const bool downloading = program.downloadRunning;
     // A command that removes or replaces data runs only once a backup of the database is

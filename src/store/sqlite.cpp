@@ -240,24 +240,57 @@ std::string_view Statement::columnView(int column) const
                            : std::string_view();
 }
 
+namespace {
+
+void begin(Database& db, bool immediate)
+{
+    try {
+        db.exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (const SqlError& e) {
+        if ((e.code() & 0xff) == SQLITE_BUSY)
+            throw SqlError(e.code(), "The database is busy: another program is writing to " + db.file()
+                                         + ". Nothing was changed; please try again in a moment.");
+        throw;
+    }
+}
+
+} // namespace
+
 Transaction::Transaction(Database& db, bool immediate) : db_(db)
 {
     if (!db.inTransaction()) {
-        try {
-            db.exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
-        } catch (const SqlError& e) {
-            if ((e.code() & 0xff) == SQLITE_BUSY)
-                throw SqlError(e.code(), "The database is busy: another program is writing to " + db.file()
-                                             + ". Nothing was changed; please try again in a moment.");
-            throw;
-        }
+        begin(db, immediate);
         owns_ = true;
+        db.ownTransaction_ = true;
+        db.immediate_ = immediate;
+        db.changesAtBegin_ = sqlite3_total_changes64(db.handle());
     }
+}
+
+void Database::outsideTransaction(const std::function<void()>& wait)
+{
+    if (!ownTransaction_ || savepoints_ > 0 || !inTransaction() || sqlite3_total_changes64(db_) != changesAtBegin_) {
+        wait();
+        return;
+    }
+    try {
+        exec("COMMIT"); // nothing to keep: this only ends the transaction and its lock
+    } catch (const SqlError&) {
+        wait(); // still open (a statement of it still reading): it stays
+        return;
+    }
+    // An error of `wait` leaves the transaction ended: its Transaction then has nothing to undo.
+    wait();
+    begin(*this, immediate_);
+    changesAtBegin_ = sqlite3_total_changes64(db_);
 }
 
 Transaction::~Transaction()
 {
     if (owns_ && !done_) {
+        db_.ownTransaction_ = false;
+        if (!db_.inTransaction())
+            return; // ended while the clerk answered, and not begun again
         try {
             db_.exec("ROLLBACK");
         } catch (...) {
@@ -269,12 +302,14 @@ Transaction::~Transaction()
 Savepoint::Savepoint(Database& db, std::string name) : db_(db), name_(std::move(name))
 {
     db_.exec("SAVEPOINT " + name_);
+    ++db_.savepoints_;
 }
 
 Savepoint::~Savepoint()
 {
     if (done_)
         return;
+    --db_.savepoints_;
     try {
         db_.exec("ROLLBACK TO " + name_);
         db_.exec("RELEASE " + name_);
@@ -288,13 +323,16 @@ void Savepoint::release()
 {
     db_.exec("RELEASE " + name_);
     done_ = true;
+    --db_.savepoints_;
 }
 
 void Transaction::commit()
 {
     if (owns_ && !done_) {
-        db_.exec("COMMIT");
+        if (db_.inTransaction())
+            db_.exec("COMMIT");
         done_ = true;
+        db_.ownTransaction_ = false;
     }
 }
 
@@ -302,7 +340,9 @@ void Transaction::rollback()
 {
     if (owns_ && !done_) {
         done_ = true;
-        db_.exec("ROLLBACK");
+        db_.ownTransaction_ = false;
+        if (db_.inTransaction())
+            db_.exec("ROLLBACK");
     }
 }
 

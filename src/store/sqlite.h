@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,9 +82,22 @@ public:
     /// Throws SqlError with the connection's message for a failed result code.
     void check(int rc) const;
 
+    /// Runs `wait` (a question to the clerk, a file dialog: the clerk may take minutes) without
+    /// holding SQLite's lock, when that loses nothing: the transaction that a Transaction
+    /// began on this connection has changed nothing yet and no savepoint is open. It is then
+    /// ended for the time of `wait` and begun again afterwards, so that another program (the
+    /// nightly runner) may write meanwhile. Otherwise `wait` runs inside the transaction.
+    void outsideTransaction(const std::function<void()>& wait);
+
 private:
+    friend class Transaction;
+    friend class Savepoint;
     sqlite3* db_ = nullptr;
     std::string file_;
+    bool ownTransaction_ = false;     ///< a Transaction began the open transaction
+    bool immediate_ = true;           ///< ... as BEGIN IMMEDIATE
+    std::int64_t changesAtBegin_ = 0; ///< the connection's count of changed rows then
+    int savepoints_ = 0;              ///< savepoints open
 };
 
 /// Runs "UPDATE table SET assignment" on exactly the rows of `rowids` (sorted, no repeats) and

@@ -194,11 +194,14 @@ protected:
         fresh.close();
     }
 
-    /// Runs the step's command, the clerk answering Yes and choosing the step's files.
+    /// Runs the step's command, the clerk answering Yes and choosing the step's files. A
+    /// command asks its questions and takes its files before it writes: while one stands open,
+    /// the database is not held (see TheRunnerWorksWhileAWindowsQuestionOrDialogIsOpen).
     void runStep(const Step& s)
     {
         FakeServices ui;
         ui.answerAllYes = true;
+        ui.whileOpen = [this] { EXPECT_FALSE(p->db().inTransaction()) << "a question or dialog after a write"; };
         for (const std::string& f : s.open)
             ui.openFiles.push_back(f == kFirstBackup ? app::backupsIn(app::backupsFolder(*p)).front() : dir / f);
         for (const std::string& f : s.save)
@@ -356,6 +359,61 @@ TEST_F(NoStaleGridTest, EveryCommandDeclaresTheTablesItWrites)
             }
         }
     }
+}
+
+// The clerk leaves a command's question or file dialog open in the window; meanwhile the
+// nightly runner on the same site runs its own commands to the end. (Were the window's
+// command holding SQLite's lock, the runner would wait 5 s and give up with "The database is
+// busy".) The window's command then does its work as answered.
+TEST_F(NoStaleGridTest, TheRunnerWorksWhileAWindowsQuestionOrDialogIsOpen)
+{
+    struct Asking {
+        Step step;
+        bool asks; ///< a question or a file dialog stands open in it
+    };
+    const std::vector<Asking> steps{
+        {{"Button7Click", {}, {}}, true},
+        {{"ImportPreviousdownloadedfiles1Click", {"clockdata.txt"}, {}}, true},
+        {{"ProcessClockData1Click", {}, {}}, true},
+        {{"Summarise1Click", {}, {}}, false},
+        {{"ExportNTOT1OT2HT1Click", {}, {"a.csv"}}, true},
+        {{"POSTtoHISTORYFILE1Click", {}, {}}, true},
+        {{"ExportEmployees1Click", {}, {"employees.csv"}}, true},
+        {{"ImportEmployees1Click", {"employees.csv"}, {}}, true},
+        {{"DeletePayPeriod1Click", {}, {}}, true},
+    };
+    p->pickers.startDate = core::encodeDate(2026, 3, 1);
+    p->pickers.endDate = core::encodeDate(2026, 3, 31);
+    auto runner = testsupport::startedProgram(dir.path(), core::encodeDate(2026, 4, 1));
+    int runnerCommands = 0;
+    for (const auto& [s, asks] : steps) {
+        SCOPED_TRACE(s.handler);
+        FakeServices ui;
+        ui.answerAllYes = true;
+        for (const std::string& f : s.open)
+            ui.openFiles.push_back(dir / f);
+        for (const std::string& f : s.save)
+            ui.saveFiles.push_back(dir / f);
+        int opened = 0;
+        ui.whileOpen = [&] {
+            ++opened;
+            FakeServices nightly;
+            // A write of the runner's own: the double-entry deletion records what it saw.
+            EXPECT_NO_THROW(app::execute(*runner, nightly, *app::findCommand("DeleteDoubleClockEntries1Click")));
+            ++runnerCommands;
+        };
+        const int posted = count("SELECT count(*) FROM PerHistory");
+        app::execute(*p, ui, *app::findCommand(s.handler));
+        EXPECT_EQ(opened > 0, asks);
+        if (std::string(s.handler) == "POSTtoHISTORYFILE1Click") {
+            EXPECT_EQ(count("SELECT count(*) FROM PerHistory"), posted + 1);
+        }
+        if (std::string(s.handler) == "DeletePayPeriod1Click") {
+            EXPECT_EQ(count("SELECT count(*) FROM PerHistory"), posted - 1);
+        }
+    }
+    EXPECT_GE(runnerCommands, 10);
+    EXPECT_GT(count("SELECT count(*) FROM Attendance WHERE In1 IS NOT NULL"), 0);
 }
 
 // The window stays open all day while the nightly runner works on the same site: what the

@@ -7,6 +7,8 @@ namespace testsupport {
 bool FakeServices::question(const std::string& text)
 {
     questions.push_back(text);
+    if (whileOpen)
+        whileOpen();
     if (answerAllYes)
         return true;
     if (answers.empty()) {
@@ -21,6 +23,8 @@ bool FakeServices::question(const std::string& text)
 std::optional<std::filesystem::path> FakeServices::openFile(const std::string& title)
 {
     openTitles.push_back(title);
+    if (whileOpen)
+        whileOpen();
     if (openFiles.empty())
         return std::nullopt;
     auto f = openFiles.front();
@@ -31,6 +35,8 @@ std::optional<std::filesystem::path> FakeServices::openFile(const std::string& t
 std::optional<std::filesystem::path> FakeServices::saveFile(SaveDialog dialog)
 {
     saveDialogs.push_back(dialog);
+    if (whileOpen)
+        whileOpen();
     if (saveFiles.empty())
         return std::nullopt;
     auto f = saveFiles.front();

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     bool answerAllYes = false;
     std::deque<std::optional<std::filesystem::path>> openFiles;
     std::deque<std::optional<std::filesystem::path>> saveFiles;
+    /// Runs while a question or a file dialog stands open, before it is answered.
+    std::function<void()> whileOpen;
 
     std::vector<std::string> questions;
     std::vector<std::string> messages;
