@@ -135,7 +135,7 @@ PassComparison comparePasses(const fs::path& prepared, const fs::path& work)
         // The pass as its command runs it: with the grids read afresh afterwards.
         const app::Command& command = *app::findCommand("ProcessClockData1Click");
         c.fast = secondsOf([&] {
-            p.runCommand(command.effects, &ui,
+            app::execute(p, ui, command.effects,
                          [&] { registers::processClockData(p.db(), ui, p.regional(), registers::ProcessMode::Reset); });
         });
         p.FormClose();

@@ -594,6 +594,38 @@ const Command* findCommand(std::string_view handler)
     return nullptr;
 }
 
+namespace {
+
+/// The one wrapper around the store's command boundary: the work in its transaction, the
+/// grids read afresh after the COMMIT, then the bottom strip at rest (unless `keepProgress`
+/// says a background task still shows its own), also when the work failed.
+void atBoundary(Program& program, core::WindowServices& ui, const store::CommandEffects& effects,
+                const std::function<void()>& work, const std::function<bool()>& keepProgress = {},
+                const std::function<void()>& committed = {})
+{
+    if (!program.created())
+        throw core::Error("The program has not started");
+    const auto rest = [&] {
+        if (!(keepProgress && keepProgress()))
+            core::progressAtRest(ui);
+    };
+    try {
+        store::runCommand(program.db(), program.tables(), effects, work, committed);
+    } catch (...) {
+        rest();
+        throw;
+    }
+    rest();
+}
+
+} // namespace
+
+void execute(Program& program, core::WindowServices& ui, const store::CommandEffects& effects,
+             const std::function<void()>& work)
+{
+    atBoundary(program, ui, effects, work);
+}
+
 void execute(Program& program, core::WindowServices& ui, const Command& command)
 {
     if (command.run == nullptr)
@@ -621,8 +653,8 @@ void execute(Program& program, core::WindowServices& ui, const Command& command)
     try {
         // Only a download that this command started and that still runs in the background
         // keeps its caption until it reports.
-        program.runCommand(
-            command.effects, &ui, [&] { command.run(context); },
+        atBoundary(
+            program, ui, command.effects, [&] { command.run(context); },
             [&] { return program.downloadRunning && !downloading; },
             [&] {
                 committed = true;

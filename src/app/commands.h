@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,11 @@ const Command* findCommand(std::string_view handler);
 /// committed after it, also after an error. Errors are passed on to the caller, which shows
 /// them.
 void execute(Program& program, core::WindowServices& ui, const Command& command);
+/// Runs work of the program's own that is no row of the table (the demo site's set-up, the
+/// runner's typed times) the way a command runs: in one transaction, the cursors of the
+/// tables in `effects` read afresh after it, the bottom strip at rest.
+void execute(Program& program, core::WindowServices& ui, const store::CommandEffects& effects,
+             const std::function<void()>& work);
 
 /// Events that are not commands: leaving the two history pages.
 void TabSheet12Exit(Program& program);

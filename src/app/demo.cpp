@@ -71,7 +71,7 @@ std::string prepareDemo(Program& p, const fs::path& examples)
 
     // The kinds of work (flexitime, shift number) and the shift times are typed in the grids
     // by a clerk; the demo reads them from its files.
-    p.runCommand({{store::Table::Employee, store::Table::Shifts}, {}}, &ui, [&] {
+    execute(p, ui, {{store::Table::Employee, store::Table::Shifts}, {}}, [&] {
         std::string line;
         {
             core::TextFileReader in(examples / "workers.csv");

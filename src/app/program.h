@@ -105,13 +105,6 @@ public:
     /// YYYY-MM-DD. Returns false for an unknown name; throws for a value the field refuses.
     bool setField(std::string_view name, std::string_view value);
 
-    /// Runs one command in one transaction, and afterwards (also after an error) reads the
-    /// cursors of the tables it wrote afresh, puts the bar at rest and commits: see
-    /// store::runCommand. The error is passed on to the front end.
-    void runCommand(const store::CommandEffects& effects, core::WindowServices* ui,
-                    const std::function<void()>& command, const std::function<bool()>& keepProgress = {},
-                    const std::function<void()>& committed = {});
-
     /// Writes the setup values this program changed since it last read or wrote them into
     /// the settings file as it stands now (each command does when it ends).
     void saveSettings();

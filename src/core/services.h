@@ -91,13 +91,21 @@ inline constexpr const char* kProgressRest = "Progressbar";
 
 /// Shows a long command's caption and starts the bar at `position` of `maximum`. The bar and
 /// the caption go back to rest when the command ends, also when it ends with an error: that is
-/// done once for every command where it is run (store::runCommand), never by the command.
+/// done once for every command where it is run (app::execute, with progressAtRest), never by
+/// the command.
 inline void startProgress(WindowServices& ui, const std::string& caption, int maximum, int position = 0)
 {
     ui.setProgressCaption(caption);
     ui.repaint();
     ui.setProgressRange(0, maximum, 1);
     ui.setProgressPosition(position);
+}
+
+/// The bottom strip at rest: the caption "Progressbar" and the bar at 0.
+inline void progressAtRest(WindowServices& ui)
+{
+    ui.setProgressPosition(0);
+    ui.setProgressCaption(kProgressRest);
 }
 
 } // namespace core

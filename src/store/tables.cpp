@@ -4,7 +4,6 @@
 
 #include <exception>
 
-#include "core/services.h"
 #include "store/sqlite.h"
 
 namespace store {
@@ -72,8 +71,7 @@ void Tables::first(TableSet which)
     forEachInBrowse(*this, which, [](Cursor& c) { c.first(); });
 }
 
-void runCommand(Database& db, Tables& tables, core::WindowServices* ui, const CommandEffects& effects,
-                const std::function<void()>& command, const std::function<bool()>& keepProgress,
+void runCommand(Database& db, Tables& tables, const CommandEffects& effects, const std::function<void()>& command,
                 const std::function<void()>& committed)
 {
     std::optional<Transaction> tx;
@@ -85,9 +83,20 @@ void runCommand(Database& db, Tables& tables, core::WindowServices* ui, const Co
     } catch (...) {
         failure = std::current_exception();
     }
-    // The clean-up runs whatever the command did. When the command failed, its error is the
-    // one to report: an error of the clean-up itself then goes unreported (the grids are read
-    // again at their next refresh, and the commit below says whether the data is safe).
+    // Committed whatever the command did; when the commit itself fails, the transaction rolls
+    // back and the command's own error, if it had one, is the one to report.
+    bool kept = true;
+    try {
+        if (tx)
+            tx->commit();
+    } catch (...) {
+        kept = false;
+        if (!failure)
+            failure = std::current_exception();
+    }
+    tx.reset();
+    // The grids show what stands now. An error of this clean-up is reported only when the
+    // command had none (the grids are read again at their next refresh).
     try {
         tables.resync(effects.writes);
         tables.first(effects.first);
@@ -95,20 +104,7 @@ void runCommand(Database& db, Tables& tables, core::WindowServices* ui, const Co
         if (!failure)
             failure = std::current_exception();
     }
-    if (ui != nullptr && !(keepProgress && keepProgress())) {
-        ui->setProgressPosition(0);
-        ui->setProgressCaption(core::kProgressRest);
-    }
-    try {
-        if (tx)
-            tx->commit();
-    } catch (...) {
-        if (!failure)
-            throw;
-        // The command's own error is the one to report; the transaction rolls back with it.
-        std::rethrow_exception(failure);
-    }
-    if (committed)
+    if (kept && committed)
         committed();
     if (failure)
         std::rethrow_exception(failure);

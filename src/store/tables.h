@@ -74,16 +74,15 @@ struct CommandEffects {
 };
 
 /// The common course of every command: `command` runs in one transaction (BEGIN IMMEDIATE, so
-/// that a second program waits and is then told the database is busy). Afterwards, also when
-/// it failed, the cursors of the tables it writes are read afresh and put where the command
-/// leaves them, the progress caption and bar go back to rest (unless `keepProgress` says a
-/// background task still shows its own), and the transaction is committed: what a failed
-/// command wrote before its error stays written, and a program killed in the middle leaves
-/// the database as it was before. `committed`, when given, is called once the commit has
-/// succeeded (before a failed command's error is passed on). The command's error is passed
-/// on to the caller. `ui` may be null: work of the program's own that shows no progress.
-void runCommand(Database& db, Tables& tables, core::WindowServices* ui, const CommandEffects& effects,
-                const std::function<void()>& command, const std::function<bool()>& keepProgress = {},
+/// that a second program waits and is then told the database is busy), which is committed
+/// afterwards, also when the command failed: what a failed command wrote before its error
+/// stays written, and a program killed in the middle leaves the database as it was before.
+/// After the COMMIT the cursors of the tables the command writes are read afresh (each once,
+/// when next looked at) and put where the command leaves them. `committed`, when given, is
+/// called once the commit has succeeded (before a failed command's error is passed on). The
+/// command's error is passed on to the caller. The window's bottom strip is the caller's
+/// (app::execute).
+void runCommand(Database& db, Tables& tables, const CommandEffects& effects, const std::function<void()>& command,
                 const std::function<void()>& committed = {});
 
 } // namespace store

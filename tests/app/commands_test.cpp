@@ -416,6 +416,56 @@ TEST_F(NoStaleGridTest, TheRunnerWorksWhileAWindowsQuestionOrDialogIsOpen)
     EXPECT_GT(count("SELECT count(*) FROM Attendance WHERE In1 IS NOT NULL"), 0);
 }
 
+// The bottom strip after a command: at rest whether its work succeeded or failed (the work
+// never puts it at rest itself); a download that the command started and that still runs in
+// the background keeps its caption until it reports.
+TEST(BottomStrip, AtRestAfterWorkThatSucceedsOrFailsButNotWhileADownloadRuns)
+{
+    testsupport::TempDir dir;
+    auto p = testsupport::startedProgram(dir.path(), core::encodeDate(2024, 4, 10));
+    {
+        FakeServices ui;
+        app::execute(*p, ui, {{store::Table::Clkdata}, {}}, [&] {
+            ui.setProgressCaption("Working...");
+            ui.setProgressPosition(7);
+        });
+        EXPECT_EQ(ui.caption, core::kProgressRest);
+        EXPECT_EQ(ui.position, 0);
+    }
+    {
+        FakeServices ui;
+        EXPECT_THROW(app::execute(*p, ui, {{store::Table::Clkdata}, {}},
+                                  [&] {
+                                      ui.setProgressCaption("Importing clock data...");
+                                      ui.setProgressPosition(500);
+                                      throw core::Error("line 3: '2024/13/01' is not a valid date");
+                                  }),
+                     core::Error);
+        EXPECT_EQ(ui.caption, core::kProgressRest);
+        EXPECT_EQ(ui.position, 0);
+    }
+    {
+        // The transfer is held back until the test lets it run; nothing listens on port 1.
+        struct Later : FakeServices {
+            std::vector<std::pair<std::function<void()>, std::function<void()>>> tasks;
+            void runInBackground(std::function<void()> work, std::function<void()> done) override
+            {
+                tasks.emplace_back(std::move(work), std::move(done));
+            }
+        } ui;
+        testsupport::writeFile(dir / "WebServer.ini",
+                               "[WebServer]\nGroup=acme\nHost=127.0.0.1\nPort=1\nUser=u\nPassword=secret123\n"
+                               "SiteFolder=acme-site\n");
+        app::execute(*p, ui, *app::findCommand("Downloadfromwebserver1Click"));
+        EXPECT_EQ(ui.caption, "Downloading the clock-data file acme.txt ...");
+        ASSERT_EQ(ui.tasks.size(), 1u);
+        ui.tasks[0].first();
+        ui.tasks[0].second();
+        EXPECT_EQ(ui.caption, "Download failed");
+    }
+    p->FormClose();
+}
+
 // The window stays open all day while the nightly runner works on the same site: what the
 // runner changed is seen at the window's next look, and an edit of a row it removed fails.
 TEST(CatchUpTest, AnotherProgramsChangesAreReadAtTheNextLook)

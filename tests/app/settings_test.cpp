@@ -242,7 +242,8 @@ TEST(Startup, CommandErrorKeepsWhatWasWrittenBeforeIt)
     p.FormCreate();
     p.FormShow();
     auto& e = p.tables().EmployeeTable;
-    EXPECT_THROW(p.runCommand({}, nullptr,
+    testsupport::FakeServices ui;
+    EXPECT_THROW(app::execute(p, ui, {},
                               [&] {
                                   e.append();
                                   e.setInteger("No", 1);

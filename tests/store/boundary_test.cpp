@@ -56,7 +56,7 @@ TEST_F(BoundaryTest, ReadsAfreshOnlyTheTablesTheCommandWrites)
     // Both read once, as their grids read them.
     ASSERT_EQ(t.ClkdataTable.recordCount(), 2);
     ASSERT_EQ(t.HistoryTable.recordCount(), 1);
-    store::runCommand(*s.db, t, &ui, {{Table::Clkdata}, {}}, [&] {
+    store::runCommand(*s.db, t, {{Table::Clkdata}, {}}, [&] {
         ui.setProgressCaption("Working...");
         ui.setProgressPosition(7);
         writeBehindTheCursors();
@@ -65,8 +65,6 @@ TEST_F(BoundaryTest, ReadsAfreshOnlyTheTablesTheCommandWrites)
     EXPECT_EQ(t.ClkdataTable.recordCount(), 3);
     // History was not named: a large history is not re-read for a command that leaves it be.
     EXPECT_EQ(t.HistoryTable.recordCount(), 1);
-    EXPECT_EQ(ui.caption, core::kProgressRest);
-    EXPECT_EQ(ui.position, 0);
     EXPECT_FALSE(s.db->inTransaction());
 }
 
@@ -74,7 +72,7 @@ TEST_F(BoundaryTest, FailedCommandKeepsWhatItWroteAndStillTidiesUp)
 {
     t.ClkdataTable.last();
     try {
-        store::runCommand(*s.db, t, &ui, {{Table::Clkdata, Table::History}, {Table::Clkdata}}, [&] {
+        store::runCommand(*s.db, t, {{Table::Clkdata, Table::History}, {Table::Clkdata}}, [&] {
             ui.setProgressCaption("Importing clock data...");
             ui.setProgressPosition(500);
             writeBehindTheCursors();
@@ -92,8 +90,6 @@ TEST_F(BoundaryTest, FailedCommandKeepsWhatItWroteAndStillTidiesUp)
     EXPECT_EQ(t.HistoryTable.recordCount(), 2);
     EXPECT_EQ(t.ClkdataTable.recNo(), 0);
     EXPECT_EQ(t.ClkdataTable.asText("MobileNo"), "0823");
-    EXPECT_EQ(ui.caption, core::kProgressRest);
-    EXPECT_EQ(ui.position, 0);
 }
 
 TEST_F(BoundaryTest, FirstRowsPutTheRegisterOnTheFirstEmployeesFirstDay)
@@ -102,7 +98,7 @@ TEST_F(BoundaryTest, FirstRowsPutTheRegisterOnTheFirstEmployeesFirstDay)
     t.AttendanceTable.last();
     ASSERT_EQ(t.EmployeeTable.asInteger("No"), 2);
 
-    store::runCommand(*s.db, t, &ui, {{Table::Employee, Table::Attendance}, {Table::Employee, Table::Attendance}},
+    store::runCommand(*s.db, t, {{Table::Employee, Table::Attendance}, {Table::Employee, Table::Attendance}},
                       [&] { s.db->exec("INSERT INTO Attendance (EmployeeNo, Date) VALUES (1, '2024-03-31')"); });
 
     EXPECT_EQ(t.EmployeeTable.asInteger("No"), 1);
@@ -116,7 +112,7 @@ TEST_F(BoundaryTest, ARowLeftInEditStaysForTheClerk)
     // The command's row breaks a rule of the table: it stays in edit, unposted, and the
     // clean-up neither posts it again nor stops before the other cursors it reads afresh.
     store::Cursor& e = t.EmployeeTable;
-    EXPECT_THROW(store::runCommand(*s.db, t, &ui, {{Table::Employee, Table::Clkdata}, {Table::Employee}},
+    EXPECT_THROW(store::runCommand(*s.db, t, {{Table::Employee, Table::Clkdata}, {Table::Employee}},
                                    [&] {
                                        writeBehindTheCursors();
                                        e.append();
@@ -132,18 +128,10 @@ TEST_F(BoundaryTest, ARowLeftInEditStaysForTheClerk)
     EXPECT_FALSE(s.db->inTransaction());
 }
 
-TEST_F(BoundaryTest, KeepProgressLeavesABackgroundTasksCaption)
-{
-    store::runCommand(
-        *s.db, t, &ui, {}, [&] { ui.setProgressCaption("Downloading the clock-data file acme.txt ..."); },
-        [] { return true; });
-    EXPECT_EQ(ui.caption, "Downloading the clock-data file acme.txt ...");
-}
-
 TEST_F(BoundaryTest, InsideAnOpenTransactionTheCallerCommits)
 {
     store::Transaction outer(*s.db);
-    store::runCommand(*s.db, t, &ui, {{Table::Clkdata}, {}}, [&] { writeBehindTheCursors(); });
+    store::runCommand(*s.db, t, {{Table::Clkdata}, {}}, [&] { writeBehindTheCursors(); });
     EXPECT_TRUE(s.db->inTransaction());
     EXPECT_EQ(t.ClkdataTable.recordCount(), 3);
     outer.rollback();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/regional.h"
+#include "core/services.h"
 #include "store/connection.h"
 #include "store/tables.h"
 
@@ -49,20 +50,24 @@ struct MemoryStore {
 inline const store::CommandEffects kHistoryEffects{
     {store::Table::Perhistory, store::Table::Summaries, store::Table::History}, {}};
 
-/// Runs logic as the program runs a command (store::runCommand): in one transaction, then the
-/// cursors of the tables in `effects` read afresh and put on their first rows as it says, the
-/// bar at rest and the commit, also when the logic fails. Returns what the logic returns and
-/// passes its error on.
+/// Runs logic as the program runs a command (app::execute around store::runCommand): in one
+/// transaction, then the commit and the cursors of the tables in `effects` read afresh and
+/// put on their first rows as it says, and the bar at rest, also when the logic fails.
+/// Returns what the logic returns and passes its error on.
 template <typename F>
 auto asCommand(MemoryStore& s, core::WindowServices& ui, const store::CommandEffects& effects, F&& logic)
     -> decltype(logic())
 {
     using R = decltype(logic());
+    struct AtRest {
+        core::WindowServices& ui;
+        ~AtRest() { core::progressAtRest(ui); }
+    } atRest{ui};
     if constexpr (std::is_void_v<R>) {
-        store::runCommand(*s.db, *s.tables, &ui, effects, logic);
+        store::runCommand(*s.db, *s.tables, effects, logic);
     } else {
         std::optional<R> result;
-        store::runCommand(*s.db, *s.tables, &ui, effects, [&] { result.emplace(logic()); });
+        store::runCommand(*s.db, *s.tables, effects, [&] { result.emplace(logic()); });
         return std::move(*result);
     }
 }

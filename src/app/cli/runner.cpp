@@ -270,7 +270,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             std::vector<Typed> typed;
             for (const Typing& typing : opt.typings)
                 typed.push_back(checkTyping(t, typing));
-            program.runCommand({{store::Table::Attendance}, {}}, &ui, [&] {
+            execute(program, ui, {{store::Table::Attendance}, {}}, [&] {
                 for (const Typed& c : typed) {
                     place(t.EmployeeTable, core::Value::integer(c.employee), "Employee " + std::to_string(c.employee));
                     if (!t.AttendanceTable.locate("Date", core::Value::date(c.day)))
