@@ -11,6 +11,14 @@
 namespace window {
 
 /// One column of a grid: the cursor's column by name, its title, and how it is shown.
+// The least widths of the grids' columns, in pixels, by what a column shows.
+inline constexpr int kNameWidth = 170;   ///< a name
+inline constexpr int kNumberWidth = 110; ///< a clock number or payroll number
+inline constexpr int kPlaceWidth = 100;  ///< a latitude, longitude or distance
+inline constexpr int kDateWidth = 100;   ///< a date
+inline constexpr int kTimeWidth = 90;    ///< a time of day or a weekday
+inline constexpr int kHoursWidth = 80;   ///< hours with two decimals
+
 struct GridColumn {
     const char* field;
     const char* title = nullptr; ///< the column name when empty
@@ -18,6 +26,8 @@ struct GridColumn {
     bool oneDecimal = false; ///< display "#0.0"
     bool boldTitle = false;
     bool twoDecimals = false; ///< hours shown as "7.92", the full value in the cell's tooltip
+    /// The least width in pixels; the column is also at least as wide as its title, and 60.
+    int width = 0;
 };
 
 /// The one table model of every grid: a view over a table cursor with named columns.

@@ -79,7 +79,11 @@ QLabel* note(const QString& text, QWidget* parent)
 
 std::vector<GridColumn> pairColumns()
 {
-    return {{"In1"}, {"Out1"}, {"In2"}, {"Out2"}, {"In3"}, {"Out3"}, {"In4"}, {"Out4"}, {"In5"}, {"Out5"}};
+    return {{.field = "In1", .width = kTimeWidth}, {.field = "Out1", .width = kTimeWidth},
+            {.field = "In2", .width = kTimeWidth}, {.field = "Out2", .width = kTimeWidth},
+            {.field = "In3", .width = kTimeWidth}, {.field = "Out3", .width = kTimeWidth},
+            {.field = "In4", .width = kTimeWidth}, {.field = "Out4", .width = kTimeWidth},
+            {.field = "In5", .width = kTimeWidth}, {.field = "Out5", .width = kTimeWidth}};
 }
 
 template <typename... Parts>
@@ -230,21 +234,7 @@ QTableView* TFormMain::makeGrid(store::Cursor& cursor, std::vector<GridColumn> c
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed);
     for (int i = 0; i < model->columnCount(); ++i) {
-        const std::string field = model->columns()[static_cast<std::size_t>(i)].field;
-        const bool oneDecimal = model->columns()[static_cast<std::size_t>(i)].oneDecimal;
-        const bool twoDecimals = model->columns()[static_cast<std::size_t>(i)].twoDecimals;
-        const bool time = field == "Time" || field == "INTime" || field == "OUTTime" || field.rfind("In", 0) == 0
-                          || field.rfind("Out", 0) == 0 || field.ends_with("_TI") || field.ends_with("_TO");
-        const bool total =
-            !oneDecimal && (field == "NT" || field == "OT1" || field == "OT2" || field == "HT" || field == "FullHours");
-        const int width = field == "Name"                                                 ? 170
-                          : field == "MobileNo" || field == "PayrollNo"                   ? 110
-                          : field == "Lat" || field == "Lon" || field == "Distance"       ? 100
-                          : field == "Date" || field == "StartDate" || field == "EndDate" ? 100
-                          : field == "DOW" || time                                        ? 90
-                          : twoDecimals                                                   ? 80
-                          : total                                                         ? 125
-                                                                                          : 0;
+        const int width = model->columns()[static_cast<std::size_t>(i)].width;
         const int titleWidth = view->horizontalHeader()->fontMetrics().horizontalAdvance(
                                    model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString())
                                + 18;
@@ -308,10 +298,17 @@ QWidget* TFormMain::buildDownloadPage()
     connect(nav, &RecordNavigator::failed, this, &TFormMain::showError);
     layout->addWidget(nav);
     auto* split = new QSplitter(page);
-    split->addWidget(
-        makeGrid(t.ClkdataTable,
-                 {{"Date"}, {"Time"}, {"MobileNo"}, {"Name"}, {"Status"}, {"Lat"}, {"Lon"}, {"Distance"}, {"Used"}},
-                 false, "See RIGHTCLICK MENU", app::Place::ClockingsMenu));
+    split->addWidget(makeGrid(t.ClkdataTable,
+                              {{.field = "Date", .width = kDateWidth},
+                               {.field = "Time", .width = kTimeWidth},
+                               {.field = "MobileNo", .width = kNumberWidth},
+                               {.field = "Name", .width = kNameWidth},
+                               {"Status"},
+                               {.field = "Lat", .width = kPlaceWidth},
+                               {.field = "Lon", .width = kPlaceWidth},
+                               {.field = "Distance", .width = kPlaceWidth},
+                               {"Used"}},
+                              false, "See RIGHTCLICK MENU", app::Place::ClockingsMenu));
     split->addWidget(helpText(help::kDownload, page));
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
@@ -367,31 +364,31 @@ QWidget* TFormMain::buildAttendancePage()
     auto* upper = new QSplitter(split);
     upper->addWidget(makeGrid(t.EmployeeTable,
                               {{"No"},
-                               {"Name"},
-                               {"MobileNo"},
-                               {"FullHrs", nullptr, true, true},
-                               {.field = "NT", .twoDecimals = true},
-                               {.field = "OT1", .twoDecimals = true},
-                               {.field = "OT2", .twoDecimals = true},
-                               {.field = "HT", .twoDecimals = true}},
+                               {.field = "Name", .width = kNameWidth},
+                               {.field = "MobileNo", .width = kNumberWidth},
+                               {.field = "FullHrs", .readOnly = true, .oneDecimal = true},
+                               {.field = "NT", .twoDecimals = true, .width = kHoursWidth},
+                               {.field = "OT1", .twoDecimals = true, .width = kHoursWidth},
+                               {.field = "OT2", .twoDecimals = true, .width = kHoursWidth},
+                               {.field = "HT", .twoDecimals = true, .width = kHoursWidth}},
                               true, "See RIGHT CLICK MENU", app::Place::TotalsMenu));
     upper->addWidget(helpText(help::kAttendance, page));
     upper->setStretchFactor(0, 4);
     upper->setStretchFactor(1, 1);
     split->addWidget(upper);
     QTableView* days = makeGrid(t.AttendanceTable,
-                                cols({{"Date"},
-                                      {"DOW"},
-                                      {"Shift", "SLOT", false, false, true},
-                                      {"INTime"},
-                                      {"OUTTime"},
+                                cols({{.field = "Date", .width = kDateWidth},
+                                      {.field = "DOW", .width = kTimeWidth},
+                                      {.field = "Shift", .title = "SLOT", .boldTitle = true},
+                                      {.field = "INTime", .width = kTimeWidth},
+                                      {.field = "OUTTime", .width = kTimeWidth},
                                       {"Holiday"},
-                                      {"NHrs", nullptr, true, true},
-                                      {"HrsIN", nullptr, true, true},
-                                      {"NT", nullptr, true, true},
-                                      {"OT1", nullptr, true, true},
-                                      {"OT2", nullptr, true, true},
-                                      {"HT", nullptr, true, true}},
+                                      {.field = "NHrs", .readOnly = true, .oneDecimal = true},
+                                      {.field = "HrsIN", .readOnly = true, .oneDecimal = true},
+                                      {.field = "NT", .readOnly = true, .oneDecimal = true},
+                                      {.field = "OT1", .readOnly = true, .oneDecimal = true},
+                                      {.field = "OT2", .readOnly = true, .oneDecimal = true},
+                                      {.field = "HT", .readOnly = true, .oneDecimal = true}},
                                      pairColumns()),
                                 false, nullptr, std::nullopt);
     // Times typed into the register stand out from the clocked ones.
@@ -441,17 +438,17 @@ QWidget* TFormMain::buildHistoryPage(bool summaries)
     if (summaries) {
         layout->addWidget(makeGrid(t.SummariesTable,
                                    {{"Period"},
-                                    {"StartDate"},
-                                    {"EndDate"},
+                                    {.field = "StartDate", .width = kDateWidth},
+                                    {.field = "EndDate", .width = kDateWidth},
                                     {"Employee"},
-                                    {"Name"},
-                                    {"MobileNo"},
-                                    {"PayrollNo"},
-                                    {.field = "NT", .twoDecimals = true},
-                                    {.field = "OT1", .twoDecimals = true},
-                                    {.field = "OT2", .twoDecimals = true},
-                                    {.field = "HT", .twoDecimals = true},
-                                    {.field = "FullHours", .twoDecimals = true},
+                                    {.field = "Name", .width = kNameWidth},
+                                    {.field = "MobileNo", .width = kNumberWidth},
+                                    {.field = "PayrollNo", .width = kNumberWidth},
+                                    {.field = "NT", .twoDecimals = true, .width = kHoursWidth},
+                                    {.field = "OT1", .twoDecimals = true, .width = kHoursWidth},
+                                    {.field = "OT2", .twoDecimals = true, .width = kHoursWidth},
+                                    {.field = "HT", .twoDecimals = true, .width = kHoursWidth},
+                                    {.field = "FullHours", .twoDecimals = true, .width = kHoursWidth},
                                     {"Lunch"},
                                     {"HrsBeforeLunch"},
                                     {"EarlyWork"},
@@ -464,22 +461,22 @@ QWidget* TFormMain::buildHistoryPage(bool summaries)
     } else {
         layout->addWidget(makeGrid(t.HistoryTable,
                                    cols({{"EmployeeNo"},
-                                         {"Name"},
-                                         {"MobileNo"},
-                                         {"PayrollNo"},
+                                         {.field = "Name", .width = kNameWidth},
+                                         {.field = "MobileNo", .width = kNumberWidth},
+                                         {.field = "PayrollNo", .width = kNumberWidth},
                                          {"Period"},
-                                         {"Date"},
-                                         {"DOW"},
+                                         {.field = "Date", .width = kDateWidth},
+                                         {.field = "DOW", .width = kTimeWidth},
                                          {"Holiday"},
                                          {"Shift"},
-                                         {"INTime"},
-                                         {"OUTTime"},
-                                         {"NHrs", nullptr, true, true},
-                                         {"HrsIN", nullptr, true, true},
-                                         {"NT", nullptr, true, true},
-                                         {"OT1", nullptr, true, true},
-                                         {"OT2", nullptr, true, true},
-                                         {"Ht", nullptr, true, true}},
+                                         {.field = "INTime", .width = kTimeWidth},
+                                         {.field = "OUTTime", .width = kTimeWidth},
+                                         {.field = "NHrs", .readOnly = true, .oneDecimal = true},
+                                         {.field = "HrsIN", .readOnly = true, .oneDecimal = true},
+                                         {.field = "NT", .readOnly = true, .oneDecimal = true},
+                                         {.field = "OT1", .readOnly = true, .oneDecimal = true},
+                                         {.field = "OT2", .readOnly = true, .oneDecimal = true},
+                                         {.field = "Ht", .readOnly = true, .oneDecimal = true}},
                                         pairColumns(), std::vector<GridColumn>{{"Report"}}),
                                    true, nullptr, std::nullopt),
                           1);
@@ -508,12 +505,18 @@ QWidget* TFormMain::buildPeriodPage()
     auto* page = new QWidget(this);
     auto* layout = new QHBoxLayout(page);
     auto* split = new QSplitter(page);
-    split->addWidget(makeGrid(t.PerhistoryTable, {{"Period"}, {"StartDate"}, {"EndDate"}}, true,
-                              "Posted Pay Periods- See Right Click MENU", app::Place::PostedPeriodsMenu));
     split->addWidget(
-        makeGrid(t.PeriodTable,
-                 {{"Date"}, {"DOW"}, {"ShiftNo", "Shift_1"}, {"Shift2", "Shift_2"}, {"Shift3", "Shift_3"}, {"Holiday"}},
-                 false, "See RIGHTCLICK Menu", app::Place::PeriodDaysMenu));
+        makeGrid(t.PerhistoryTable,
+                 {{"Period"}, {.field = "StartDate", .width = kDateWidth}, {.field = "EndDate", .width = kDateWidth}},
+                 true, "Posted Pay Periods- See Right Click MENU", app::Place::PostedPeriodsMenu));
+    split->addWidget(makeGrid(t.PeriodTable,
+                              {{.field = "Date", .width = kDateWidth},
+                               {.field = "DOW", .width = kTimeWidth},
+                               {.field = "ShiftNo", .title = "Shift_1"},
+                               {.field = "Shift2", .title = "Shift_2"},
+                               {.field = "Shift3", .title = "Shift_3"},
+                               {"Holiday"}},
+                              false, "See RIGHTCLICK Menu", app::Place::PeriodDaysMenu));
 
     auto* right = new QWidget(page);
     auto* rl = new QVBoxLayout(right);
@@ -615,19 +618,19 @@ QWidget* TFormMain::buildEmployeesPage()
     split->addWidget(helpText(help::kEmployees, page));
     split->addWidget(makeGrid(t.EmployeeTable,
                               {{"No"},
-                               {"Name"},
-                               {"MobileNo"},
-                               {"PayrollNo"},
-                               {"FlexiTime", nullptr, true},
+                               {.field = "Name", .width = kNameWidth},
+                               {.field = "MobileNo", .width = kNumberWidth},
+                               {.field = "PayrollNo", .width = kNumberWidth},
+                               {.field = "FlexiTime", .readOnly = true},
                                {"ShiftNo"},
-                               {"FullHrs", nullptr, true, true},
-                               {"Lunch", nullptr, false, true},
-                               {"HrsBefore", nullptr, false, true},
-                               {"WorkEarly", nullptr, false, true},
-                               {"WorkLate", nullptr, false, true},
-                               {"Play", nullptr, false, true},
-                               {"Lat"},
-                               {"Lon"}},
+                               {.field = "FullHrs", .readOnly = true, .oneDecimal = true},
+                               {.field = "Lunch", .oneDecimal = true},
+                               {.field = "HrsBefore", .oneDecimal = true},
+                               {.field = "WorkEarly", .oneDecimal = true},
+                               {.field = "WorkLate", .oneDecimal = true},
+                               {.field = "Play", .oneDecimal = true},
+                               {.field = "Lat", .width = kPlaceWidth},
+                               {.field = "Lon", .width = kPlaceWidth}},
                               false, "See RIGHTCLICK menu", app::Place::EmployeesMenu));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
@@ -648,7 +651,7 @@ QWidget* TFormMain::buildShiftsPage()
     static const char* const names[] = {"Mon_TI", "Mon_TO", "Tue_TI", "Tue_TO", "Wed_TI", "Wed_TO", "Thu_TI",
                                         "Thu_TO", "Fri_TI", "Fri_TO", "Sat_TI", "Sat_TO", "Sun_TI", "Sun_TO"};
     for (const char* n : names)
-        columns.push_back({n});
+        columns.push_back({.field = n, .width = kTimeWidth});
     auto* split = new QSplitter(Qt::Vertical, page);
     QTableView* grid = makeGrid(t.ShiftsTable, columns, false, nullptr, std::nullopt);
     grid->horizontalHeader()->setDefaultSectionSize(70);
