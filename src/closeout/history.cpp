@@ -18,7 +18,7 @@ namespace closeout {
 void resetHistoryFilter(store::Cursor& cursor)
 {
     cursor.setFiltered(false);
-    cursor.setFilter("");
+    cursor.clearFilter();
 }
 
 void showHistory(store::Database& db, store::Cursor& view, HistoryView which, const HistoryBounds& b)
@@ -66,7 +66,7 @@ void showHistory(store::Database& db, store::Cursor& view, HistoryView which, co
     }
     // One re-read of the view: the new filter on a filtered view, or switching it on.
     view.invalidateCache();
-    view.setFilter("Report = 1");
+    view.setFilter("Report", core::Value::integer(1));
     view.setFiltered(true);
 }
 

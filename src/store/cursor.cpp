@@ -96,53 +96,17 @@ bool valuesEqual(const Value& a, const Value& b)
     return compareValues(a, b) == 0;
 }
 
-std::optional<ConstraintError::Kind> constraintKind(int code)
-{
-    using K = ConstraintError::Kind;
-    switch (code) {
-    case SQLITE_CONSTRAINT_NOTNULL: return K::NotNull;
-    case SQLITE_CONSTRAINT_UNIQUE: return K::Unique;
-    case SQLITE_CONSTRAINT_PRIMARYKEY: return K::PrimaryKey;
-    case SQLITE_CONSTRAINT_CHECK: return K::Check;
-    default: return std::nullopt;
-    }
-}
-
-/// The columns that SQLite's message names: "NOT NULL constraint failed: Employee.No",
-/// "UNIQUE constraint failed: Attendance.EmployeeNo, Attendance.Date". Empty when it names
-/// them some other way (a unique index on an expression: "index 'X'").
-std::vector<std::string> failedColumns(std::string_view message, const std::string& table)
-{
-    constexpr std::string_view marker = "constraint failed: ";
-    const auto at = message.find(marker);
-    if (at == std::string_view::npos)
-        return {};
-    std::string_view rest = message.substr(at + marker.size());
-    std::vector<std::string> out;
-    for (;;) {
-        const auto comma = rest.find(", ");
-        const std::string_view item = rest.substr(0, comma);
-        if (item.size() <= table.size() + 1 || item[table.size()] != '.'
-            || !equalsNoCase(item.substr(0, table.size()), table))
-            return {};
-        out.emplace_back(item.substr(table.size() + 1));
-        if (comma == std::string_view::npos)
-            return out;
-        rest = rest.substr(comma + 2);
-    }
-}
-
 /// Raises a refusal of the database in the user's words when it is a rule of the table that
 /// the row broke; returns when it is some other error.
 void explainRefusal(const SqlError& error, const Cursor& cursor, const Record& row)
 {
-    const auto kind = constraintKind(error.code());
+    const auto kind = ConstraintError::kindOf(error.code());
     if (!kind)
         return;
     const TableDef& table = cursor.table();
     std::vector<ConstraintError::Column> columns;
     if (*kind != ConstraintError::Kind::Check) {
-        const auto names = failedColumns(error.what(), table.name);
+        const auto names = ConstraintError::columnsNamedIn(error.what(), table.name);
         if (names.empty())
             return;
         for (const std::string& name : names) {
@@ -155,15 +119,6 @@ void explainRefusal(const SqlError& error, const Cursor& cursor, const Record& r
         }
     }
     throw ConstraintError(error.code(), *kind, table.name, table.noun, std::move(columns), error.what());
-}
-
-std::string trim(std::string_view s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
 }
 
 } // namespace
@@ -935,28 +890,30 @@ std::string Cursor::caption(std::string_view field) const
 
 bool Cursor::findKey(const Value& value) { return locate(table_->key, value, false); }
 
-void Cursor::setFilter(std::string condition)
+void Cursor::setFilter(std::string_view column, const Value& value)
 {
     Condition c;
-    const std::string text = trim(condition);
-    if (!text.empty()) {
-        const auto eq = text.find('=');
-        if (eq == std::string::npos)
-            throw core::Error(name_ + ": the filter '" + text + "' is not of the form 'Column = value'");
-        std::string col = trim(std::string_view(text).substr(0, eq));
-        if (col.size() >= 2 && (col.front() == '[' || col.front() == '"'))
-            col = col.substr(1, col.size() - 2);
-        std::string val = trim(std::string_view(text).substr(eq + 1));
-        if (val.size() >= 2 && val.front() == '\'' && val.back() == '\'')
-            val = val.substr(1, val.size() - 2);
-        c.column = table_->columnIndex(col);
-        if (c.column < 0)
-            throw core::Error(name_ + ": Field '" + col + "' not found");
-        c.value = coerce(Value::text(val), table_->columns[static_cast<std::size_t>(c.column)].type, *regional_);
-        c.active = true;
-    }
-    filterText_ = std::move(condition);
+    c.column = table_->columnIndex(column);
+    if (c.column < 0)
+        throw core::Error(name_ + ": Field '" + std::string(column) + "' not found");
+    c.value = coerce(value, table_->columns[static_cast<std::size_t>(c.column)].type, *regional_);
+    c.active = true;
     filter_ = c;
+    if (isOpen() && filtered_)
+        reload();
+}
+
+std::string Cursor::filter() const
+{
+    if (!filter_.active)
+        return {};
+    return table_->columns[static_cast<std::size_t>(filter_.column)].name + " = "
+           + core::textForm(filter_.value, *regional_);
+}
+
+void Cursor::clearFilter()
+{
+    filter_ = Condition{};
     if (isOpen() && filtered_)
         reload();
 }

@@ -137,9 +137,13 @@ public:
     /// Moves to the row whose key column equals the value.
     bool findKey(const core::Value& value);
 
-    /// A condition "Column = value"; empty means none. Takes effect while filtered is on.
-    void setFilter(std::string condition);
-    const std::string& filter() const { return filterText_; }
+    /// Shows only the rows whose column equals the value (in the column's type), while
+    /// filtered is on. An unknown column is an error.
+    void setFilter(std::string_view column, const core::Value& value);
+    /// No filter: every row, also while filtered is on.
+    void clearFilter();
+    /// The filter as the clerk would read it, "Report = 1"; empty when there is none.
+    std::string filter() const;
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
 
@@ -225,7 +229,6 @@ private:
     std::vector<bool> modified_;
     std::int64_t editRowid_ = 0;
 
-    std::string filterText_;
     Condition filter_;
     bool filtered_ = false;
 

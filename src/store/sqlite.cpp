@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "store/schema.h"
+
 namespace store {
 
 namespace {
@@ -71,6 +73,38 @@ ConstraintError::ConstraintError(int code, Kind kind, std::string table, const s
       columns_(std::move(columns)),
       original_(std::move(original))
 {}
+
+std::optional<ConstraintError::Kind> ConstraintError::kindOf(int code)
+{
+    switch (code) {
+    case SQLITE_CONSTRAINT_NOTNULL: return Kind::NotNull;
+    case SQLITE_CONSTRAINT_UNIQUE: return Kind::Unique;
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return Kind::PrimaryKey;
+    case SQLITE_CONSTRAINT_CHECK: return Kind::Check;
+    default: return std::nullopt;
+    }
+}
+
+std::vector<std::string> ConstraintError::columnsNamedIn(std::string_view message, const std::string& table)
+{
+    constexpr std::string_view marker = "constraint failed: ";
+    const auto at = message.find(marker);
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view rest = message.substr(at + marker.size());
+    std::vector<std::string> out;
+    for (;;) {
+        const auto comma = rest.find(", ");
+        const std::string_view item = rest.substr(0, comma);
+        if (item.size() <= table.size() + 1 || item[table.size()] != '.'
+            || !equalsNoCase(item.substr(0, table.size()), table))
+            return {};
+        out.emplace_back(item.substr(table.size() + 1));
+        if (comma == std::string_view::npos)
+            return out;
+        rest = rest.substr(comma + 2);
+    }
+}
 
 Database::Database(const std::string& file, Mode mode) : file_(file)
 {

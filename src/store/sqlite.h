@@ -48,6 +48,13 @@ public:
     /// SQLite's message: "UNIQUE constraint failed: Employee.No".
     const std::string& original() const { return original_; }
 
+    /// The kind of rule an extended result code names; none for any other error.
+    static std::optional<Kind> kindOf(int code);
+    /// The columns of `table` that SQLite's message names: "NOT NULL constraint failed:
+    /// Employee.No", "UNIQUE constraint failed: Attendance.EmployeeNo, Attendance.Date". Empty
+    /// when it names them some other way (a unique index on an expression: "index 'X'").
+    static std::vector<std::string> columnsNamedIn(std::string_view message, const std::string& table);
+
 private:
     Kind kind_;
     std::string table_;

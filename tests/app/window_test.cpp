@@ -290,7 +290,7 @@ private slots:
         for (auto [page, cursor] : {std::pair{"History - Detail", &program_->tables().HistoryTable},
                                     std::pair{"History - Summaries", &program_->tables().SummariesTable}}) {
             form_->services().showPage(page);
-            cursor->setFilter("Report = 1");
+            cursor->setFilter("Report", core::Value::integer(1));
             cursor->setFiltered(true);
             form_->services().showPage("Result");
             QVERIFY(!cursor->filtered());

@@ -397,7 +397,7 @@ protected:
             "(2, 1, '2024-03-18', 1), (2, 2, '2024-03-18', 0), (3, 1, '2024-03-25', 1), (3, 2, '2024-03-25', 0), "
             "(3, 2, '2024-03-26', 0), (4, 1, '2024-04-01', 0), (4, 2, '2024-04-01', 0)");
         for (store::Cursor* c : {&t.SummariesTable, &t.HistoryTable}) {
-            c->setFilter("Report = 1");
+            c->setFilter("Report", core::Value::integer(1));
             c->setFiltered(true);
         }
         ASSERT_TRUE(t.PerhistoryTable.findKey(core::Value::integer(3)));

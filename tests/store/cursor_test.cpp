@@ -225,16 +225,16 @@ TEST_F(CursorTest, ReportFilterHidesZeroAndEmptyRows)
     s.db->exec("INSERT INTO History (EmployeeNo, Report) VALUES (1, 1), (2, 0), (3, NULL), (4, 1)");
     t.openAll();
     Cursor& h = t.HistoryTable;
-    h.setFilter("Report = 1");
+    h.setFilter("Report", core::Value::integer(1));
     EXPECT_EQ(h.recordCount(), 4); // set but not yet switched on
     h.setFiltered(true);
     EXPECT_EQ(column(h, "EmployeeNo"), (std::vector<std::int64_t>{1, 4}));
     h.setFiltered(false);
     EXPECT_EQ(column(h, "EmployeeNo"), (std::vector<std::int64_t>{1, 2, 3, 4}));
     h.setFiltered(true);
-    h.setFilter("");
+    h.clearFilter();
     EXPECT_EQ(h.recordCount(), 4);
-    EXPECT_THROW(h.setFilter("Nothing = 1"), core::Error);
+    EXPECT_THROW(h.setFilter("Nothing", core::Value::integer(1)), core::Error);
 }
 
 TEST_F(CursorTest, LocateFindsFirstInOrderWithCaseSensitivePrefix)
