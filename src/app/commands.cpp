@@ -9,12 +9,12 @@
 #include "closeout/payroll.h"
 #include "closeout/posting.h"
 #include "closeout/summaries.h"
-#include "closeout/timesheets.h"
 #include "core/services.h"
 #include "intake/clockfile.h"
 #include "intake/clockimport.h"
 #include "intake/download.h"
 #include "intake/upkeep.h"
+#include "printing/printing.h"
 #include "register/process.h"
 #include "store/backup.h"
 #include "store/sqlite.h"
@@ -163,16 +163,16 @@ void exportPayroll(CommandContext& c, closeout::PayrollFormat format)
 void exportPayrollA(CommandContext& c) { exportPayroll(c, closeout::PayrollFormat::A); }
 void exportPayrollB(CommandContext& c) { exportPayroll(c, closeout::PayrollFormat::B); }
 
-closeout::PrintContext printContext(CommandContext& c) { return {c.program.setup.number, c.program.now()}; }
+printing::PrintContext printContext(CommandContext& c) { return {c.program.setup.number, c.program.now()}; }
 
 void printTimesheets(CommandContext& c)
 {
-    closeout::printTimesheets(c.program.db(), c.ui, c.program.regional(), printContext(c));
+    printing::printTimesheets(c.program.db(), c.ui, c.program.regional(), printContext(c));
 }
 
 void printPeriodReport(CommandContext& c)
 {
-    closeout::printPeriodReport(c.program.db(), c.ui, c.program.regional(), printContext(c));
+    printing::printPeriodReport(c.program.db(), c.ui, c.program.regional(), printContext(c));
 }
 
 /// The posting takes the number in the "Current Pay Period Number" box; once the period is

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/datetime.h"
+#include "printing/printdata.h"
 
 namespace core {
 class Regional;
@@ -18,19 +18,13 @@ namespace store {
 class Database;
 } // namespace store
 
-namespace closeout {
+namespace printing {
 
 /// What a print wrote.
 struct Printed {
     std::filesystem::path file;
     int employees = 0;
     int pages = 0;
-};
-
-/// The period as the register holds it and the moment of printing.
-struct PrintContext {
-    std::string periodNumber; ///< the Setup page's pay period number
-    core::DateTime printedAt = 0;
 };
 
 /// "Print Timesheets": a timesheet per employee on A4 landscape pages, through the save
@@ -50,4 +44,4 @@ std::optional<Printed> printTimesheets(store::Database& db, core::WindowServices
 std::optional<Printed> printPeriodReport(store::Database& db, core::WindowServices& ui, const core::Regional& regional,
                                          const PrintContext& context);
 
-} // namespace closeout
+} // namespace printing

@@ -1,4 +1,4 @@
-#include "closeout/timesheets.h"
+#include "printing/printing.h"
 
 #include <algorithm>
 #include <array>
@@ -25,11 +25,8 @@
 #include "core/regional.h"
 #include "core/services.h"
 #include "core/textfile.h"
-#include "register/hours.h"
-#include "register/typedtimes.h"
-#include "store/sqlite.h"
 
-namespace closeout {
+namespace printing {
 
 namespace {
 
@@ -41,18 +38,28 @@ constexpr double kFooter = 22;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+/// The pages: A4 in the orientation, without margins.
+QPageLayout a4(QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0));
+}
+
+/// The page's size in points, as the writer has it: the one measure of the layout's counting
+/// pass (without a document) and of the document itself.
+QSizeF pageSize(QPageLayout::Orientation orientation) { return a4(orientation).fullRectPoints().size(); }
+
 /// A PDF file with pages of points, its fonts, and the common head and foot of every page.
 class Document {
 public:
     Document(const std::filesystem::path& file, QPageLayout::Orientation orientation) : out_(file), writer_(&out_)
     {
         writer_.setResolution(kDpi);
-        writer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
+        writer_.setPageLayout(a4(orientation));
         writer_.setCreator("TALLIX");
         writer_.setTitle(orientation == QPageLayout::Landscape ? "Timesheets" : "Period Report");
         if (!painter_.begin(&writer_))
             throw core::Error("Cannot write to file \"" + file.string() + "\": the PDF could not be started");
-        const QRectF page = writer_.pageLayout().fullRectPoints();
+        const QSizeF page = pageSize(orientation);
         width_ = page.width();
         height_ = page.height();
         small_.setPointSizeF(6.5);
@@ -214,147 +221,7 @@ void foot(Document& d, int page, int pages, const std::string& printed)
     d.y() = keep;
 }
 
-std::string hoursText(std::int64_t ms, const core::Regional& regional)
-{
-    return regional.locale().toString(registers::msToHours(ms), 'f', 2).toStdString();
-}
-
-std::string printedText(const PrintContext& c, const core::Regional& regional)
-{
-    return regional.formatFileDate(c.printedAt) + " " + regional.formatTime(c.printedAt);
-}
-
-/// The period as the register holds it: its first and last day and the number.
-struct Period {
-    std::string from;
-    std::string to;
-};
-
-Period periodOf(store::Database& db, const core::Regional& regional)
-{
-    store::Statement st(db, "SELECT min(Date), max(Date) FROM Period");
-    Period p;
-    if (st.step() && !st.isNull(0)) {
-        if (const auto d = core::parseIsoDate(st.columnText(0)))
-            p.from = regional.formatFileDate(*d);
-        if (const auto d = core::parseIsoDate(st.columnText(1)))
-            p.to = regional.formatFileDate(*d);
-    }
-    return p;
-}
-
 // ---- timesheets ---------------------------------------------------------------------------
-
-struct Employee {
-    std::int64_t no = 0;
-    std::string name;
-    std::string mobile;
-    std::string payroll;
-    registers::HoursRules rules;
-};
-
-struct Day {
-    std::string date;    ///< as the register shows it
-    std::string weekday; ///< the register's DOW
-    std::string slot;
-    std::string from;
-    std::string to;
-    std::array<std::string, 10> times; ///< In1, Out1, ... Out5 as shown, "*" after a typed one
-    registers::DayMs ms;
-    bool holiday = false;
-};
-
-struct Sheet {
-    Employee e;
-    std::vector<Day> days;
-    registers::DayMs total;                      ///< the days added up
-    std::array<std::optional<double>, 4> stored; ///< the employee's NT, OT1, OT2, HT: what payroll gets
-    bool anyTyped = false;
-};
-
-/// A stored total in whole milliseconds, an empty one as 0.
-std::int64_t storedMs(const std::optional<double>& hours)
-{
-    return hours ? registers::hoursToMs(*hours).value_or(0) : 0;
-}
-
-/// How the totals that go to payroll stand to the days on the sheet.
-enum class TotalsAre {
-    TheDays,        ///< the days added up, as "Summarise" leaves them
-    FullHoursMoved, ///< the days, with OT1 moved into NT by the full-hours rule
-    NotTheDays,     ///< anything else: the register changed since "Summarise"
-};
-
-TotalsAre totalsOf(const Sheet& s)
-{
-    const std::int64_t nt = storedMs(s.stored[0]);
-    const std::int64_t ot1 = storedMs(s.stored[1]);
-    if (storedMs(s.stored[2]) != s.total.OT2 || storedMs(s.stored[3]) != s.total.HT)
-        return TotalsAre::NotTheDays;
-    if (nt == s.total.NT && ot1 == s.total.OT1)
-        return TotalsAre::TheDays;
-    // The rule only moves OT1 into NT: their sum stays.
-    return nt + ot1 == s.total.NT + s.total.OT1 && nt > s.total.NT ? TotalsAre::FullHoursMoved : TotalsAre::NotTheDays;
-}
-
-std::string shownTime(store::Statement& st, int column, const core::Regional& regional)
-{
-    if (st.isNull(column))
-        return {};
-    const auto t = core::parseIsoTime(st.columnText(column));
-    return t ? regional.formatTime(*t) : st.columnText(column);
-}
-
-std::vector<Sheet> readSheets(store::Database& db, const core::Regional& regional)
-{
-    std::vector<Sheet> sheets;
-    {
-        store::Statement st(db,
-                            std::string("SELECT No, ifnull(Name, ''), ifnull(MobileNo, ''), ifnull(PayrollNo, ''), ")
-                                + registers::kRulesColumns + ", NT, OT1, OT2, HT FROM Employee ORDER BY No");
-        while (st.step()) {
-            Sheet s;
-            s.e = {st.columnInt(0), st.columnText(1), st.columnText(2), st.columnText(3), registers::rulesOf(st, 4)};
-            for (int i = 0; i < 4; ++i)
-                if (!st.isNull(9 + i))
-                    s.stored[static_cast<std::size_t>(i)] = st.columnReal(9 + i);
-            sheets.push_back(std::move(s));
-        }
-    }
-    // Columns: Date, Shift, then the day's times as the hours read them.
-    store::Statement days(db, std::string("SELECT Date, Shift, ") + registers::kDayTimesColumns
-                                  + " FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid");
-    registers::TypedTimes typed(db);
-    static const std::array<const char*, 10> pairFields{"In1",  "Out1", "In2",  "Out2", "In3",
-                                                        "Out3", "In4",  "Out4", "In5",  "Out5"};
-    for (Sheet& s : sheets) {
-        days.bind(1, s.e.no);
-        while (days.step()) {
-            Day d;
-            const std::string isoDate = days.columnText(0);
-            const auto date = core::parseIsoDate(isoDate);
-            d.date = date ? regional.formatFileDate(*date) : isoDate;
-            d.slot = days.isNull(1) ? std::string() : std::to_string(days.columnInt(1));
-            d.from = shownTime(days, 2, regional);
-            d.to = shownTime(days, 3, regional);
-            for (std::size_t n = 0; n < 10; ++n) {
-                const int col = 4 + static_cast<int>(n);
-                d.times[n] = shownTime(days, col, regional);
-                if (!days.isNull(col) && typed.typed(s.e.no, isoDate, pairFields[n], days.columnText(col))) {
-                    d.times[n] += "*";
-                    s.anyTyped = true;
-                }
-            }
-            d.holiday = days.columnInt(14) != 0;
-            d.weekday = days.columnText(15);
-            d.ms = registers::dayMs(registers::dayTimesOf(days, 2), s.e.rules);
-            s.total += d.ms;
-            s.days.push_back(std::move(d));
-        }
-        days.reset();
-    }
-    return sheets;
-}
 
 /// The columns of a timesheet's table: title and width in points (landscape A4 holds 786).
 struct Column {
@@ -381,51 +248,6 @@ const std::vector<Column>& sheetColumns()
         return c;
     }();
     return cols;
-}
-
-std::vector<std::string> cellsOf(const Day& day, const core::Regional& regional)
-{
-    std::vector<std::string> cells{day.date, day.weekday, day.slot, day.from, day.to};
-    cells.insert(cells.end(), day.times.begin(), day.times.end());
-    for (std::int64_t ms : {day.ms.NHrs, day.ms.HrsIN, day.ms.NT, day.ms.OT1, day.ms.OT2, day.ms.HT})
-        cells.push_back(hoursText(ms, regional));
-    cells.push_back(day.holiday ? "H" : "");
-    return cells;
-}
-
-/// A stored total with two decimals; empty for none.
-std::string storedText(const std::optional<double>& hours, const core::Regional& regional)
-{
-    return hours ? regional.locale().toString(*hours, 'f', 2).toStdString() : std::string();
-}
-
-/// The totals row: the days' NHrs and HrsIN, then NT, OT1, OT2 and HT as they go to payroll.
-std::vector<std::string> totalsCells(const Sheet& s, const core::Regional& regional)
-{
-    std::vector<std::string> cells(15);
-    cells[0] = "Totals";
-    cells.push_back(hoursText(s.total.NHrs, regional));
-    cells.push_back(hoursText(s.total.HrsIN, regional));
-    for (const auto& v : s.stored)
-        cells.push_back(storedText(v, regional));
-    return cells;
-}
-
-/// The words under the totals that tell how they stand to the days above them.
-std::vector<std::string> totalsNotes(const Sheet& s, const core::Regional& regional)
-{
-    const auto h = [&](std::int64_t ms) { return hoursText(ms, regional); };
-    switch (totalsOf(s)) {
-    case TotalsAre::TheDays: return {};
-    case TotalsAre::FullHoursMoved:
-        return {"FULL HOURS before OVERTIME applied: " + h(storedMs(s.stored[0]) - s.total.NT)
-                + " hours of the days' OT1 are paid as NT (the days add up to NT " + h(s.total.NT) + ", OT1 "
-                + h(s.total.OT1) + ")."};
-    case TotalsAre::NotTheDays: break;
-    }
-    return {"These totals are the employee's totals as they stand, not the days above (NT " + h(s.total.NT) + ", OT1 "
-                + h(s.total.OT1) + ", OT2 " + h(s.total.OT2) + ", HT " + h(s.total.HT) + "):",
-            "run \"Summarise\" and print again before this sheet is signed."};
 }
 
 /// The columns as wide as their widest text ("12:15:29 PM*" on an American desk, "12:15:29"
@@ -473,7 +295,7 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
 {
     // Without a document the layout only counts: every measure below is fixed in points.
     const double top = kMargin;
-    const double bottom = (d != nullptr ? d->height() : 595.0) - kMargin - kFooter;
+    const double bottom = pageSize(QPageLayout::Landscape).height() - kMargin - kFooter;
     int pages = 0;
     double y = top;
     const std::vector<Column> cols = d != nullptr ? fittedColumns(*d, sheets, regional) : sheetColumns();
@@ -574,18 +396,11 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
 
 // ---- period report ------------------------------------------------------------------------
 
-struct ReportLine {
-    std::int64_t no = 0;
-    std::string name;
-    std::string payroll;
-    std::array<std::optional<double>, 4> totals; ///< NT, OT1, OT2, HT as they stand
-};
-
 int layoutReport(Document* d, const std::vector<ReportLine>& lines, const Period& period, const PrintContext& c,
                  const core::Regional& regional, int totalPages)
 {
     const double top = kMargin;
-    const double bottom = (d != nullptr ? d->height() : 842.0) - kMargin - kFooter;
+    const double bottom = pageSize(QPageLayout::Portrait).height() - kMargin - kFooter;
     const std::array<Column, 7> cols{Column{"No", 40, Qt::AlignRight},       Column{"Name", 200, Qt::AlignLeft},
                                      Column{"PayrollNo", 90, Qt::AlignLeft}, Column{"NT", 50, Qt::AlignRight},
                                      Column{"OT1", 50, Qt::AlignRight},      Column{"OT2", 50, Qt::AlignRight},
@@ -651,21 +466,6 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const Period
     return pages;
 }
 
-std::vector<ReportLine> readReport(store::Database& db)
-{
-    std::vector<ReportLine> lines;
-    store::Statement st(db, "SELECT No, ifnull(Name, ''), ifnull(PayrollNo, ''), NT, OT1, OT2, HT FROM Employee "
-                            "ORDER BY No");
-    while (st.step()) {
-        ReportLine l{st.columnInt(0), st.columnText(1), st.columnText(2), {}};
-        for (int i = 0; i < 4; ++i)
-            if (!st.isNull(3 + i))
-                l.totals[static_cast<std::size_t>(i)] = st.columnReal(3 + i);
-        lines.push_back(std::move(l));
-    }
-    return lines;
-}
-
 } // namespace
 
 std::optional<Printed> printTimesheets(store::Database& db, core::WindowServices& ui, const core::Regional& regional,
@@ -721,4 +521,4 @@ std::optional<Printed> printPeriodReport(store::Database& db, core::WindowServic
     return Printed{*file, n, pages};
 }
 
-} // namespace closeout
+} // namespace printing
