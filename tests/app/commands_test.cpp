@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -359,6 +362,39 @@ TEST_F(NoStaleGridTest, EveryCommandDeclaresTheTablesItWrites)
             }
         }
     }
+}
+
+// After a command the grids of the tables it wrote are read afresh, each once: the register
+// follows the employee grid, which the command also leaves on its first row, and neither may
+// read its rows twice over (on a big site each read of the keys is a walk over an index; a
+// look for the first row alone is a seek and not counted).
+TEST_F(NoStaleGridTest, AfterACommandEachGridReadsItsRowsOnce)
+{
+    store::Tables& t = p->tables();
+    FakeServices ui;
+    ui.answerAllYes = true;
+    ui.openFiles.push_back(dir / "clockdata.txt");
+    app::execute(*p, ui, *app::findCommand("ImportPreviousdownloadedfiles1Click"));
+    std::map<std::string, int> reads;
+    const auto count = [](unsigned, void* context, void* statement, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        const std::string text = sql != nullptr ? sql : "";
+        for (const char* table : {"Employee", "Attendance", "ClkData"})
+            if (text.rfind(std::string("SELECT rowid FROM \"") + table + "\"", 0) == 0 && !text.ends_with(" LIMIT 1"))
+                ++(*static_cast<std::map<std::string, int>*>(context))[table];
+        return 0;
+    };
+    sqlite3_trace_v2(p->db().handle(), SQLITE_TRACE_STMT, count, &reads);
+    app::execute(*p, ui, *app::findCommand("ProcessClockData1Click"));
+    // The window then shows the grids: how many rows, the current one.
+    for (store::Cursor* c : {&t.EmployeeTable, &t.AttendanceTable, &t.ClkdataTable}) {
+        c->recordCount();
+        c->asText(c->table().columns.front().name);
+    }
+    sqlite3_trace_v2(p->db().handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(reads["Employee"], 1);
+    EXPECT_EQ(reads["Attendance"], 1);
+    EXPECT_EQ(reads["ClkData"], 1);
 }
 
 // The clerk leaves a command's question or file dialog open in the window; meanwhile the
