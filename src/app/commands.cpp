@@ -560,12 +560,12 @@ std::vector<Command> makeTable()
             cmd("Increment Weekly Based Periods", "Button5Click", P::PeriodPage, 1, incrementPeriod, {T::Period})),
         backingUp(cmd("Next Month", "Button3Click", P::PeriodPage, 1, nextMonth, {T::Period})),
 
-        // "Show" changes the Report marks of its history table and re-reads its view once, by
-        // the new filter: no second re-read of a large history here.
-        cmd("Show", "Button11Click", P::HistoryDetail, 0, showDetail),
+        // "Show" changes the Report marks of its history table; its view is read once, by the
+        // new filter, after the COMMIT.
+        cmd("Show", "Button11Click", P::HistoryDetail, 0, showDetail, {T::History}, {T::History}),
         cmd("Reset", "Button12Click", P::HistoryDetail, 0, resetDetail),
         cmd("Export csv", "Button13Click", P::HistoryDetail, 0, exportDetail),
-        cmd("Show", "Button14Click", P::HistorySummaries, 0, showSummaries),
+        cmd("Show", "Button14Click", P::HistorySummaries, 0, showSummaries, {T::Summaries}, {T::Summaries}),
         cmd("Reset", "Button15Click", P::HistorySummaries, 0, resetSummaries),
         cmd("Export csv ", "Button16Click", P::HistorySummaries, 0, exportSummaries),
 

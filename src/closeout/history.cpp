@@ -64,7 +64,7 @@ void showHistory(store::Database& db, store::Cursor& view, HistoryView which, co
             st->run();
         }
     }
-    // One re-read of the view: the new filter on a filtered view, or switching it on.
+    // The view by the new filter; its rows are read once, when it is next looked at.
     view.invalidateCache();
     view.setFilter("Report", core::Value::integer(1));
     view.setFiltered(true);

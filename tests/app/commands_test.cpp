@@ -317,10 +317,6 @@ TEST_F(NoStaleGridTest, EveryCommandDeclaresTheTablesItWrites)
     // Restoring copies the backup's pages over the database: every table is replaced, no row
     // change is seen.
     const std::string pageCopy = "RestoreDatabase1Click";
-    // "Show" changes the Report marks and re-reads its own view by the new filter; declared,
-    // the history would be read a second time after it.
-    const std::vector<std::pair<std::string, store::Table>> rereadsItself{{"Button11Click", store::Table::History},
-                                                                          {"Button14Click", store::Table::Summaries}};
     // At this point of the period these commands find nothing to change: the month is not yet
     // posted (Next Month), the clockings of the file are already stored and processed, no
     // clocking is marked used or double, and the employees of the file are those stored.
@@ -350,13 +346,10 @@ TEST_F(NoStaleGridTest, EveryCommandDeclaresTheTablesItWrites)
         const store::TableSet declared = app::findCommand(s.handler)->effects.writes;
         for (const Named& t : tables) {
             const bool written = std::find(seen.begin(), seen.end(), t.name) != seen.end();
-            const bool ownReread =
-                std::find(rereadsItself.begin(), rereadsItself.end(), std::make_pair(std::string(s.handler), t.table))
-                != rereadsItself.end();
             const bool idle =
                 std::find(nothingToChange.begin(), nothingToChange.end(), s.handler) != nothingToChange.end();
             if (written) {
-                EXPECT_TRUE(declared.contains(t.table) || ownReread) << t.name << " written but not declared";
+                EXPECT_TRUE(declared.contains(t.table)) << t.name << " written but not declared";
             } else if (s.handler != pageCopy && !idle) {
                 EXPECT_FALSE(declared.contains(t.table)) << t.name << " declared but not written";
             }
