@@ -43,6 +43,11 @@ void PrintTo(const TotalsCase& c, std::ostream* os) { *os << c.name; }
 
 class TotalsNotes : public ::testing::TestWithParam<TotalsCase> {};
 
+/// The notes under totals that are not the days: the days' own sums, and what to do.
+const Rows kNotTheDays{"These totals are the employee's totals as they stand, not the days above (NT 40.00, OT1 "
+                       "4.00, OT2 2.00, HT 8.00):",
+                       "run \"Summarise\" and print again before this sheet is signed."};
+
 // The days add up to NT 40, OT1 4, OT2 2, HT 8; the stored totals say what payroll gets.
 TEST_P(TotalsNotes, SayHowTheTotalsStandToTheDays)
 {
@@ -63,24 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                    printing::TotalsAre::FullHoursMoved,
                    {"FULL HOURS before OVERTIME applied: 3.00 hours of the days' OT1 are paid as NT (the days add up "
                     "to NT 40.00, OT1 4.00)."}},
-        TotalsCase{"NT lowered (no rule does that)",
-                   {38.0, 6.0, 2.0, 8.0},
-                   printing::TotalsAre::NotTheDays,
-                   {"These totals are the employee's totals as they stand, not the days above (NT 40.00, OT1 4.00, "
-                    "OT2 2.00, HT 8.00):",
-                    "run \"Summarise\" and print again before this sheet is signed."}},
-        TotalsCase{"OT2 changed after Summarise",
-                   {40.0, 4.0, 3.0, 8.0},
-                   printing::TotalsAre::NotTheDays,
-                   {"These totals are the employee's totals as they stand, not the days above (NT 40.00, OT1 4.00, "
-                    "OT2 2.00, HT 8.00):",
-                    "run \"Summarise\" and print again before this sheet is signed."}},
-        TotalsCase{"never summarised",
-                   {},
-                   printing::TotalsAre::NotTheDays,
-                   {"These totals are the employee's totals as they stand, not the days above (NT 40.00, OT1 4.00, "
-                    "OT2 2.00, HT 8.00):",
-                    "run \"Summarise\" and print again before this sheet is signed."}}),
+        TotalsCase{
+            "NT lowered (no rule does that)", {38.0, 6.0, 2.0, 8.0}, printing::TotalsAre::NotTheDays, kNotTheDays},
+        TotalsCase{"OT2 changed after Summarise", {40.0, 4.0, 3.0, 8.0}, printing::TotalsAre::NotTheDays, kNotTheDays},
+        TotalsCase{"never summarised", {}, printing::TotalsAre::NotTheDays, kNotTheDays}),
     [](const ::testing::TestParamInfo<TotalsCase>& i) {
         std::string n = i.param.name;
         for (char& ch : n)
