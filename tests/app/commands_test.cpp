@@ -26,6 +26,7 @@
 #include "store/sqlite.h"
 #include "store/tables.h"
 #include "support/fakeservices.h"
+#include "support/process.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -413,7 +414,6 @@ TEST_F(NoStaleGridTest, TheRunnerWorksWhileAWindowsQuestionOrDialogIsOpen)
     };
     p->pickers.startDate = core::encodeDate(2026, 3, 1);
     p->pickers.endDate = core::encodeDate(2026, 3, 31);
-    auto runner = testsupport::startedProgram(dir.path(), core::encodeDate(2026, 4, 1));
     int runnerCommands = 0;
     for (const auto& [s, asks] : steps) {
         SCOPED_TRACE(s.handler);
@@ -426,9 +426,11 @@ TEST_F(NoStaleGridTest, TheRunnerWorksWhileAWindowsQuestionOrDialogIsOpen)
         int opened = 0;
         ui.whileOpen = [&] {
             ++opened;
-            FakeServices nightly;
-            // A write of the runner's own: the double-entry deletion records what it saw.
-            EXPECT_NO_THROW(app::execute(*runner, nightly, *app::findCommand("DeleteDoubleClockEntries1Click")));
+            // The nightly runner, a process of its own, with a write of its own: the
+            // double-entry deletion records what it saw.
+            const testsupport::ProcessResult r = testsupport::runProcess(
+                TALLIX_CLI, {"--home", dir.path().string(), "--today", "2026-04-01", "DeleteDoubleClockEntries1Click"});
+            EXPECT_EQ(r.code, 0) << r.out;
             ++runnerCommands;
         };
         const int posted = count("SELECT count(*) FROM PerHistory");
