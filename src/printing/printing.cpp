@@ -357,20 +357,25 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
         };
         heading(false);
         tableHead();
-        if (s.days.empty())
-            line("No register days in this period.", d != nullptr ? &d->normal() : nullptr);
-        for (const Day& day : s.days) {
-            if (y + kRow > bottom) {
-                page();
-                heading(true);
-                tableHead();
-            }
-            row(cellsOf(day, regional), d != nullptr ? &d->small() : nullptr);
-        }
-        // The totals, their notes, the footnote and the signatures stay together.
+        // The totals, their notes, the footnote and the signatures stay together, and with
+        // the sheet's last day: they never stand alone on a page of their own.
         const std::vector<std::string> notes = totalsNotes(s, regional);
         const double closing =
             kRow * 2 + static_cast<double>(notes.size()) * kRow + (s.anyTyped ? kRow : 0) + 3 * kRow + 8;
+        if (s.days.empty())
+            line("No register days in this period.", d != nullptr ? &d->normal() : nullptr);
+        int daysOnPage = 0;
+        for (std::size_t k = 0; k < s.days.size(); ++k) {
+            const bool last = k + 1 == s.days.size();
+            if (y + kRow > bottom || (last && daysOnPage > 0 && y + kRow + closing > bottom)) {
+                page();
+                heading(true);
+                tableHead();
+                daysOnPage = 0;
+            }
+            row(cellsOf(s.days[k], regional), d != nullptr ? &d->small() : nullptr);
+            ++daysOnPage;
+        }
         if (y + closing > bottom) {
             page();
             heading(true);

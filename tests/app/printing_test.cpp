@@ -220,6 +220,33 @@ TEST_F(Printing, TimesheetsOntoAFullDiskFailAndLeaveTheOnesBefore)
     EXPECT_EQ(testsupport::readFile(home / "sheets.pdf"), before);
 }
 
+// A month of 31 register days and totals with their two lines of notes (processed, never
+// summarised) do not fit one landscape page: the last day goes over with the totals, the
+// notes and the signatures, which never stand alone on a page of their own.
+TEST_F(Printing, TheTotalsAndSignaturesNeverStandAloneOnAPage)
+{
+    cli({"--demo"});
+    const auto h = [&](const char* name) { return (home / name).string(); };
+    cli({"--open", h("clockdata.txt"), "ImportPreviousdownloadedfiles1Click", "--open", h("scanner.dat"),
+         "DownloadfromBiometricUnit1Click", "--yes", "ProcessClockData1Click", "--save", h("sheets"),
+         "PrintTimesheets1Click"});
+    const std::vector<std::string> pages = split(pdfText(home / "sheets.pdf"), '\f');
+    int closings = 0;
+    int overflowing = 0;
+    for (const std::string& page : pages) {
+        if (page.find("Employee's signature") == std::string::npos)
+            continue;
+        ++closings;
+        int days = 0;
+        for (const std::string& line : split(page, '\n'))
+            days += line.find("/2026") != std::string::npos && line.find("Printed") == std::string::npos ? 1 : 0;
+        EXPECT_GT(days, 0) << page;
+        overflowing += page.find("TIMESHEET (continued)") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(closings, 6);
+    EXPECT_GT(overflowing, 0) << "no sheet ran over a page: the case is not shown";
+}
+
 TEST_F(Printing, AnEmptySiteStillGivesADocumentThatSaysSo)
 {
     cli({"--save", (home / "sheets.pdf").string(), "PrintTimesheets1Click", "--save", (home / "report.pdf").string(),
