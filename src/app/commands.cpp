@@ -313,9 +313,7 @@ public:
 
     bool question(const std::string& text) override
     {
-        bool yes = false;
-        waiting([&] { yes = ui_.question(text); });
-        return yes;
+        return waiting([&] { return ui_.question(text); });
     }
     void message(const std::string& text) override
     {
@@ -340,9 +338,7 @@ public:
     }
     std::optional<std::filesystem::path> openFile(const std::string& title) override
     {
-        std::optional<std::filesystem::path> chosen;
-        waiting([&] { chosen = ui_.openFile(title); });
-        return regularFile(checked(chosen));
+        return regularFile(checked(waiting([&] { return ui_.openFile(title); })));
     }
     static std::optional<std::filesystem::path> regularFile(std::optional<std::filesystem::path> chosen)
     {
@@ -358,15 +354,11 @@ public:
     std::optional<std::filesystem::path> openFileIn(const std::string& title,
                                                     const std::filesystem::path& folder) override
     {
-        std::optional<std::filesystem::path> chosen;
-        waiting([&] { chosen = ui_.openFileIn(title, folder); });
-        return regularFile(checked(chosen));
+        return regularFile(checked(waiting([&] { return ui_.openFileIn(title, folder); })));
     }
     std::optional<std::filesystem::path> saveFile(SaveDialog dialog) override
     {
-        std::optional<std::filesystem::path> chosen;
-        waiting([&] { chosen = ui_.saveFile(dialog); });
-        return checked(chosen);
+        return checked(waiting([&] { return ui_.saveFile(dialog); }));
     }
     void fieldsChanged() override { ui_.fieldsChanged(); }
     void showMap(const std::string& url) override { ui_.showMap(url); }
@@ -445,12 +437,16 @@ private:
     /// The clerk may leave a question or a dialog open for minutes: meanwhile the command
     /// holds no lock on the database as long as it has changed nothing (the nightly runner
     /// can work beside the window). A command asks before it writes.
-    void waiting(const std::function<void()>& ask)
+    template <typename Ask>
+    auto waiting(Ask&& ask) -> decltype(ask())
     {
+        decltype(ask()) answer{};
+        const auto put = [&] { answer = ask(); };
         if (store::Database* db = db_())
-            db->outsideTransaction(ask);
+            db->outsideTransaction(put);
         else
-            ask();
+            put();
+        return answer;
     }
 
     core::WindowServices& ui_;

@@ -63,10 +63,10 @@ const std::vector<Command>& commandTable();
 /// The command with that handler name, or null.
 const Command* findCommand(std::string_view handler);
 
-/// Runs a command as both front ends do (store::runCommand): in one transaction, with the
-/// cursors of the tables it writes read afresh, the progress at rest and the transaction
-/// committed after it, also after an error. Errors are passed on to the caller, which shows
-/// them.
+/// Runs a command as both front ends do (store::runCommand): its questions and dialogs first,
+/// holding no lock while they stand open; its work in one transaction, committed also after
+/// an error; then the cursors of the tables it writes read afresh, the bottom strip at rest
+/// and what it said shown. Errors are passed on to the caller, which shows them.
 void execute(Program& program, core::WindowServices& ui, const Command& command);
 /// Runs work of the program's own that is no row of the table (the demo site's set-up, the
 /// runner's typed times) the way a command runs: in one transaction, the cursors of the

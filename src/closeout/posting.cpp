@@ -130,28 +130,22 @@ std::optional<int> postToHistory(store::Database& db, core::WindowServices& ui, 
                                 "OT2",    "Ht",         "NHrs",    "Shift",     "In1",     "Out1",   "In2",
                                 "Out2",   "In3",        "Out3",    "In4",       "Out4",    "In5",    "Out5",
                                 "Period", "DOW",        "Holiday", "INTime",    "OUTTime", "Report", "MobileNo"});
-    auto setReal = [](store::RowInserter& in, int i, const std::optional<double>& v) {
-        if (v)
-            in.set(i, *v);
-        else
-            in.setNull(i);
-    };
     int registerDays = 0;
     for (const Employee& e : employees) {
         summary.set(0, periodno);
         summary.set(1, std::string_view(startDate));
         summary.set(2, std::string_view(endDate));
         summary.set(3, e.no);
-        setReal(summary, 4, e.nt);
-        setReal(summary, 5, e.ot1);
-        setReal(summary, 6, e.ot2);
-        setReal(summary, 7, e.ht);
-        setReal(summary, 8, e.full);
-        setReal(summary, 9, e.lunch);
-        setReal(summary, 10, e.hrsBefore);
-        setReal(summary, 11, e.early);
-        setReal(summary, 12, e.late);
-        setReal(summary, 13, e.play);
+        summary.set(4, e.nt);
+        summary.set(5, e.ot1);
+        summary.set(6, e.ot2);
+        summary.set(7, e.ht);
+        summary.set(8, e.full);
+        summary.set(9, e.lunch);
+        summary.set(10, e.hrsBefore);
+        summary.set(11, e.early);
+        summary.set(12, e.late);
+        summary.set(13, e.play);
         if (e.shift)
             summary.set(14, *e.shift);
         else

@@ -79,14 +79,6 @@ void planRegister(std::vector<NewDay>& out, std::int64_t employeeNo, std::option
     }
 }
 
-void setText(store::RowInserter& in, int column, const std::optional<std::string>& text)
-{
-    if (text)
-        in.set(column, std::string_view(*text));
-    else
-        in.setNull(column);
-}
-
 void insertRow(store::RowInserter& in, const NewDay& row, const PairTexts* pairs)
 {
     in.set(0, row.employeeNo);
@@ -96,20 +88,22 @@ void insertRow(store::RowInserter& in, const NewDay& row, const PairTexts* pairs
         in.set(3, *row.slot);
     else
         in.setNull(3);
-    setText(in, 4, row.inTime);
-    setText(in, 5, row.outTime);
+    in.set(4, row.inTime);
+    in.set(5, row.outTime);
     in.set(6, row.holiday ? 1 : 0);
     for (int i = 0; i < 10; ++i)
         if (pairs)
-            setText(in, 7 + i, (*pairs)[static_cast<std::size_t>(i)]);
+            in.set(7 + i, (*pairs)[static_cast<std::size_t>(i)]);
     in.endRow();
 }
 
-store::RowInserter dayInserter(store::Database& db)
+/// `rows`: how many rows go into one INSERT (an employee's register goes into one).
+store::RowInserter dayInserter(store::Database& db, int rows = 32)
 {
     return store::RowInserter(db, "Attendance",
                               {"EmployeeNo", "Date", "DOW", "Shift", "INTime", "OUTTime", "Holiday", "In1", "Out1",
-                               "In2", "Out2", "In3", "Out3", "In4", "Out4", "In5", "Out5"});
+                               "In2", "Out2", "In3", "Out3", "In4", "Out4", "In5", "Out5"},
+                              rows);
 }
 
 } // namespace
@@ -132,7 +126,7 @@ void CreateAttRegister(store::Database& db, std::int64_t employeeNo, std::option
 {
     std::vector<NewDay> rows;
     planRegister(rows, employeeNo, employeeShift, periodDays(db), shiftTimes(db));
-    store::RowInserter in = dayInserter(db);
+    store::RowInserter in = dayInserter(db, static_cast<int>(rows.size()));
     for (const NewDay& row : rows)
         insertRow(in, row, nullptr);
     in.finish();

@@ -76,6 +76,22 @@ void RowInserter::set(int column, std::string_view value)
     v.text.assign(value);
 }
 
+void RowInserter::set(int column, const std::optional<double>& value)
+{
+    if (value)
+        set(column, *value);
+    else
+        setNull(column);
+}
+
+void RowInserter::set(int column, const std::optional<std::string>& value)
+{
+    if (value)
+        set(column, std::string_view(*value));
+    else
+        setNull(column);
+}
+
 void RowInserter::endRow()
 {
     ++rows_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     void set(int column, int value) { set(column, static_cast<std::int64_t>(value)); }
     void set(int column, double value);
     void set(int column, std::string_view value);
+    /// An empty value is NULL.
+    void set(int column, const std::optional<double>& value);
+    void set(int column, const std::optional<std::string>& value);
     /// Ends the current row; a full batch is inserted.
     void endRow();
     /// Inserts the rows not yet inserted. Must be called after the last row.
