@@ -1,5 +1,9 @@
 #include "printing/printdata.h"
 
+#include <unordered_map>
+
+#include <QLocale>
+
 #include "core/regional.h"
 #include "register/typedtimes.h"
 #include "store/sqlite.h"
@@ -8,19 +12,47 @@ namespace printing {
 
 namespace {
 
-std::string shownTime(store::Statement& st, int column, const core::Regional& regional)
-{
-    if (st.isNull(column))
-        return {};
-    const auto t = core::parseIsoTime(st.columnText(column));
-    return t ? regional.formatTime(*t) : st.columnText(column);
-}
+/// A stored time in the clerk's words. The words of each stored text are made once: a month
+/// of ten thousand sheets holds a million times of some tens of thousands of texts.
+class ShownTimes {
+public:
+    explicit ShownTimes(const core::Regional& regional) : regional_(regional) {}
+    std::string operator()(store::Statement& st, int column)
+    {
+        if (st.isNull(column))
+            return {};
+        auto [it, fresh] = shown_.try_emplace(st.columnText(column));
+        if (fresh) {
+            const auto t = core::parseIsoTime(it->first);
+            it->second = t ? regional_.formatTime(*t) : it->first;
+        }
+        return it->second;
+    }
+
+private:
+    const core::Regional& regional_;
+    std::unordered_map<std::string, std::string> shown_;
+};
 
 } // namespace
 
 std::string hoursText(std::int64_t ms, const core::Regional& regional)
 {
-    return regional.locale().toString(registers::msToHours(ms), 'f', 2).toStdString();
+    // The same few thousand hours come back on every sheet, and the locale's number words
+    // cost more than the rest of a sheet: each is made once for the desk's locale.
+    struct Memo {
+        QLocale locale;
+        std::unordered_map<std::int64_t, std::string> texts;
+    };
+    thread_local Memo memo;
+    if (memo.locale != regional.locale() || memo.texts.size() > 200'000) {
+        memo.locale = regional.locale();
+        memo.texts.clear();
+    }
+    auto [it, fresh] = memo.texts.try_emplace(ms);
+    if (fresh)
+        it->second = regional.locale().toString(registers::msToHours(ms), 'f', 2).toStdString();
+    return it->second;
 }
 
 std::string printedText(const PrintContext& c, const core::Regional& regional)
@@ -63,6 +95,7 @@ std::vector<Sheet> readSheets(store::Database& db, const core::Regional& regiona
     registers::TypedTimes typed(db);
     static const std::array<const char*, 10> pairFields{"In1",  "Out1", "In2",  "Out2", "In3",
                                                         "Out3", "In4",  "Out4", "In5",  "Out5"};
+    ShownTimes shownTime(regional);
     for (Sheet& s : sheets) {
         days.bind(1, s.e.no);
         while (days.step()) {
@@ -71,11 +104,11 @@ std::vector<Sheet> readSheets(store::Database& db, const core::Regional& regiona
             const auto date = core::parseIsoDate(isoDate);
             d.date = date ? regional.formatFileDate(*date) : isoDate;
             d.slot = days.isNull(1) ? std::string() : std::to_string(days.columnInt(1));
-            d.from = shownTime(days, 2, regional);
-            d.to = shownTime(days, 3, regional);
+            d.from = shownTime(days, 2);
+            d.to = shownTime(days, 3);
             for (std::size_t n = 0; n < 10; ++n) {
                 const int col = 4 + static_cast<int>(n);
-                d.times[n] = shownTime(days, col, regional);
+                d.times[n] = shownTime(days, col);
                 if (!days.isNull(col) && typed.typed(s.e.no, isoDate, pairFields[n], days.columnText(col))) {
                     d.times[n] += "*";
                     s.anyTyped = true;

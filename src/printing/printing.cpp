@@ -4,18 +4,17 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRawFont>
 #include <QString>
 #include <QTextLayout>
@@ -25,6 +24,7 @@
 #include "core/regional.h"
 #include "core/services.h"
 #include "core/textfile.h"
+#include "printing/pdf.h"
 
 namespace printing {
 
@@ -48,54 +48,63 @@ QPageLayout a4(QPageLayout::Orientation orientation)
 /// pass (without a document) and of the document itself.
 QSizeF pageSize(QPageLayout::Orientation orientation) { return a4(orientation).fullRectPoints().size(); }
 
+/// The device the text is measured and laid out on: 72 dots per inch, so that a point is a
+/// unit of the page.
+QImage measuringDevice()
+{
+    QImage image(1, 1, QImage::Format_Mono);
+    const int dotsPerMeter = qRound(kDpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+/// A font of the page: its own outlines' measures, not the screen's hinted ones.
+QFont pageFont(double points, bool bold)
+{
+    QFont f;
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
 /// A PDF file with pages of points, its fonts, and the common head and foot of every page.
 class Document {
 public:
-    Document(const std::filesystem::path& file, QPageLayout::Orientation orientation) : out_(file), writer_(&out_)
-    {
-        writer_.setResolution(kDpi);
-        writer_.setPageLayout(a4(orientation));
-        writer_.setCreator("TALLIX");
-        writer_.setTitle(orientation == QPageLayout::Landscape ? "Timesheets" : "Period Report");
-        if (!painter_.begin(&writer_))
-            throw core::Error("Cannot write to file \"" + file.string() + "\": the PDF could not be started");
-        const QSizeF page = pageSize(orientation);
-        width_ = page.width();
-        height_ = page.height();
-        small_.setPointSizeF(6.5);
-        normal_.setPointSizeF(8);
-        bold_ = normal_;
-        bold_.setBold(true);
-        title_.setPointSizeF(13);
-        title_.setBold(true);
-        tableBold_ = small_;
-        tableBold_.setPointSizeF(7);
-        tableBold_.setBold(true);
-    }
+    Document(const std::filesystem::path& file, QPageLayout::Orientation orientation)
+        : out_(file),
+          device_(measuringDevice()),
+          size_(pageSize(orientation)),
+          pdf_(out_, size_.width(), size_.height(),
+               orientation == QPageLayout::Landscape ? "Timesheets" : "Period Report"),
+          small_(pageFont(6.5, false)),
+          normal_(pageFont(8, false)),
+          bold_(pageFont(8, true)),
+          title_(pageFont(13, true)),
+          tableBold_(pageFont(7, true))
+    {}
 
     /// Completes the PDF and puts it in the file's place; a document destroyed before (an
     /// error on the way) leaves the old file as it was and no temporary file.
     void end()
     {
-        flush();
-        if (!painter_.end())
-            throw core::Error("Cannot write to file \"" + out_.file().string() + "\": the PDF could not be completed");
+        pdf_.finish();
         out_.commit();
     }
 
     void newPage()
     {
-        flush();
-        if (pages_ > 0)
-            writer_.newPage();
+        pdf_.newPage();
         ++pages_;
         y_ = kMargin;
     }
 
     /// Text in a box, cut with "..." where it would not fit, centred in the row's height.
     /// Ten thousand sheets repeat the same few thousand texts (times, hours, weekdays, titles):
-    /// each is shaped into glyphs once per font and width and then only placed.
-    void text(double x, double w, const QString& s, const QFont& font, Qt::Alignment align = Qt::AlignLeft)
+    /// each is shaped into glyphs and made into what the page writes once per font and width,
+    /// and then only placed.
+    void text(double x, double w, const std::string& s, const QFont& font, Qt::Alignment align = Qt::AlignLeft)
     {
         const Shaped& shaped = shape(font, w, s);
         double left = x;
@@ -104,37 +113,15 @@ public:
         else if (align & Qt::AlignHCenter)
             left = x + (w - shaped.advance) / 2;
         const QPointF at(left, y_ + (kRow - shaped.height) / 2);
-        // Gathered by font and drawn as one run each: a row is a few text objects in the
-        // file, not one per cell.
-        for (const QGlyphRun& run : shaped.runs) {
-            const QRawFont raw = run.rawFont();
-            auto batch = std::find_if(pending_.begin(), pending_.end(), [&](const Batch& b) { return b.font == raw; });
-            if (batch == pending_.end())
-                batch = pending_.insert(pending_.end(), Batch{raw, {}, {}});
-            batch->glyphs.append(run.glyphIndexes());
-            for (const QPointF& p : run.positions())
-                batch->positions.append(p + at);
-        }
+        for (const PdfWriter::Run& run : shaped.runs)
+            pdf_.draw(run, at);
+    }
+    void text(double x, double w, const QString& s, const QFont& font, Qt::Alignment align = Qt::AlignLeft)
+    {
+        text(x, w, s.toStdString(), font, align);
     }
 
-    /// Draws the text gathered so far.
-    void flush()
-    {
-        for (const Batch& b : pending_) {
-            QGlyphRun run;
-            run.setRawFont(b.font);
-            run.setGlyphIndexes(b.glyphs);
-            run.setPositions(b.positions);
-            painter_.drawGlyphRun(QPointF(0, 0), run);
-        }
-        pending_.clear();
-    }
-
-    void rule(double x0, double x1, double at)
-    {
-        flush();
-        painter_.drawLine(QPointF(x0, at), QPointF(x1, at));
-    }
+    void rule(double x0, double x1, double at) { pdf_.line(QPointF(x0, at), QPointF(x1, at)); }
 
     /// Makes the table's type (cells and titles) smaller by the factor.
     void shrinkTable(double factor)
@@ -145,54 +132,60 @@ public:
     }
     const QFont& tableBold() const { return tableBold_; }
 
-    double width() const { return width_; }
-    double height() const { return height_; }
+    double width() const { return size_.width(); }
+    double height() const { return size_.height(); }
     double left() const { return kMargin; }
-    double right() const { return width_ - kMargin; }
+    double right() const { return size_.width() - kMargin; }
     /// The lowest y a row may start at above the foot.
-    double bottom() const { return height_ - kMargin - kFooter; }
+    double bottom() const { return size_.height() - kMargin - kFooter; }
     double& y() { return y_; }
     int pages() const { return pages_; }
     const QFont& small() const { return small_; }
     const QFont& normal() const { return normal_; }
     const QFont& bold() const { return bold_; }
     const QFont& title() const { return title_; }
-    QPainter& painter() { return painter_; }
+    /// What the text is measured on.
+    QPaintDevice* device() { return &device_; }
 
 private:
     /// A text as glyphs placed from its box's top left, its width and its line's height.
     struct Shaped {
-        QList<QGlyphRun> runs;
+        std::vector<PdfWriter::Run> runs;
         double advance = 0;
         double height = 0;
     };
 
-    const Shaped& shape(const QFont& font, double w, const QString& s)
+    const Shaped& shape(const QFont& font, double w, const std::string& s)
     {
-        QHash<QString, Shaped>& texts = shaped_[{&font, w}];
-        const auto it = texts.constFind(s);
-        if (it != texts.constEnd())
-            return *it;
-        const QString shown = QFontMetricsF(font, painter_.device()).elidedText(s, Qt::ElideRight, w);
-        QTextLayout layout(shown, font, painter_.device());
+        std::unordered_map<std::string, Shaped>& texts = shaped_[{&font, w}];
+        const auto it = texts.find(s);
+        if (it != texts.end())
+            return it->second;
+        const QString shown = QFontMetricsF(font, &device_).elidedText(q(s), Qt::ElideRight, w);
+        QTextLayout layout(shown, font, &device_);
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         line.setPosition(QPointF(0, 0));
         layout.endLayout();
         Shaped out;
         if (line.isValid()) {
-            out.runs = layout.glyphRuns();
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                pdf_.noteText(run.rawFont(), shown);
+                out.runs.push_back(pdf_.prepare(run.rawFont(), run.glyphIndexes(), run.positions()));
+            }
             out.advance = line.naturalTextWidth();
             out.height = line.height();
         }
-        return *texts.emplace(s, std::move(out));
+        return texts.emplace(s, std::move(out)).first->second;
     }
 
     core::SaveFile out_; ///< before the writer: it outlives the writer's last words
-    QPdfWriter writer_;
-    QPainter painter_;
-    double width_ = 0;
-    double height_ = 0;
+    QImage device_;
+    QSizeF size_;
+    PdfWriter pdf_;
     double y_ = 0;
     int pages_ = 0;
     QFont small_;
@@ -200,13 +193,7 @@ private:
     QFont bold_;
     QFont title_;
     QFont tableBold_;
-    std::map<std::pair<const QFont*, double>, QHash<QString, Shaped>> shaped_;
-    struct Batch {
-        QRawFont font;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    };
-    std::vector<Batch> pending_;
+    std::map<std::pair<const QFont*, double>, std::unordered_map<std::string, Shaped>> shaped_;
 };
 
 /// The foot of every page: "Printed DATE TIME" and "Page N of M". The pages are counted in a
@@ -255,16 +242,18 @@ const std::vector<Column>& sheetColumns()
 std::vector<Column> fittedColumns(Document& d, const std::vector<Sheet>& sheets, const core::Regional& regional)
 {
     std::vector<Column> cols = sheetColumns();
-    const QFontMetricsF cell(d.small(), d.painter().device());
-    const QFontMetricsF head(d.tableBold(), d.painter().device());
+    const QFontMetricsF cell(d.small(), d.device());
+    const QFontMetricsF head(d.tableBold(), d.device());
     std::vector<double> need(cols.size(), 0);
     for (std::size_t i = 0; i < cols.size(); ++i)
         need[i] = head.horizontalAdvance(cols[i].title) + 8;
     // The same texts come back on every sheet: each measured once per type.
-    std::map<std::pair<const QFontMetricsF*, std::string>, double> measured;
-    auto widen = [&](const std::vector<std::string>& cells, const QFontMetricsF& m) {
+    std::unordered_map<std::string, double> cellWidths;
+    std::unordered_map<std::string, double> headWidths;
+    auto widen = [&](const std::vector<std::string>& cells, const QFontMetricsF& m,
+                     std::unordered_map<std::string, double>& measured) {
         for (std::size_t i = 0; i < cells.size() && i < need.size(); ++i) {
-            auto [it, fresh] = measured.try_emplace({&m, cells[i]}, 0.0);
+            auto [it, fresh] = measured.try_emplace(cells[i], 0.0);
             if (fresh)
                 it->second = m.horizontalAdvance(q(cells[i]));
             need[i] = std::max(need[i], it->second + 8);
@@ -272,8 +261,8 @@ std::vector<Column> fittedColumns(Document& d, const std::vector<Sheet>& sheets,
     };
     for (const Sheet& s : sheets) {
         for (const Day& day : s.days)
-            widen(cellsOf(day, regional), cell);
-        widen(totalsCells(s, regional), head);
+            widen(cellsOf(day, regional), cell, cellWidths);
+        widen(totalsCells(s, regional), head, headWidths);
     }
     need[1] = std::min(need[1], 60.0); // a weekday is never longer, but the register's text may be
     double total = 0;
@@ -314,7 +303,7 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
             d->y() = y;
             double x = d->left();
             for (std::size_t i = 0; i < cols.size() && i < cells.size(); ++i) {
-                d->text(x + 1, cols[i].width - 2, q(cells[i]), *font, cols[i].align);
+                d->text(x + 1, cols[i].width - 2, cells[i], *font, cols[i].align);
                 x += cols[i].width;
             }
         }
@@ -373,7 +362,9 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
                 tableHead();
                 daysOnPage = 0;
             }
-            row(cellsOf(s.days[k], regional), d != nullptr ? &d->small() : nullptr);
+            // The count of pages needs no words.
+            row(d != nullptr ? cellsOf(s.days[k], regional) : std::vector<std::string>(),
+                d != nullptr ? &d->small() : nullptr);
             ++daysOnPage;
         }
         if (y + closing > bottom) {
@@ -382,7 +373,8 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
         }
         if (d != nullptr)
             d->rule(d->left(), d->right(), y + 1);
-        row(totalsCells(s, regional), d != nullptr ? &d->tableBold() : nullptr);
+        row(d != nullptr ? totalsCells(s, regional) : std::vector<std::string>(),
+            d != nullptr ? &d->tableBold() : nullptr);
         for (const std::string& note : notes)
             line(q(note), d != nullptr ? &d->small() : nullptr);
         y += kRow;
@@ -418,7 +410,7 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const Period
             d->y() = y;
             double x = d->left();
             for (std::size_t i = 0; i < cols.size(); ++i) {
-                d->text(x + 1, cols[i].width - 6, q(cells[i]), *font, cols[i].align);
+                d->text(x + 1, cols[i].width - 6, cells[i], *font, cols[i].align);
                 x += cols[i].width;
             }
         }
@@ -431,7 +423,8 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const Period
             d->newPage();
             foot(*d, pages, totalPages, printed);
             d->y() = y;
-            d->text(d->left(), 500, pages == 1 ? "PERIOD REPORT" : "PERIOD REPORT (continued)", d->title());
+            d->text(d->left(), 500, std::string(pages == 1 ? "PERIOD REPORT" : "PERIOD REPORT (continued)"),
+                    d->title());
         }
         y += 20;
         if (d != nullptr) {
