@@ -132,17 +132,29 @@ void showOnMap(CommandContext& c)
     c.ui.showMap(intake::mapAddress(p.mapHost, p.lat_url, p.lon_url));
 }
 
-/// One pass in the mode that `resetatt` holds (1: reset the register first, 0: add to it). A
-/// pass that completes sets it back to 1; after a failed pass it keeps its value.
-void processClockData(CommandContext& c)
+/// A pass of the clock data in the mode given, with the setup's margins and distance rule.
+std::optional<registers::ProcessSummary> clockPass(CommandContext& c, registers::ProcessMode mode)
 {
     Program& p = c.program;
     const registers::ShiftMargins margins =
         registers::marginsFromMinutes(p.setup.earlyMinutes, p.setup.lateMinutes, p.regional());
-    const registers::ProcessMode mode = p.resetatt == 1 ? registers::ProcessMode::Reset : registers::ProcessMode::Add;
-    if (registers::processClockData(p.db(), c.ui, p.regional(), mode, margins))
-        p.resetatt = 1;
+    const registers::DistanceRule distance =
+        registers::distanceRuleFrom(p.setup.maxDistance, p.setup.latitude, p.setup.longitude, p.regional());
+    return registers::processClockData(p.db(), c.ui, p.regional(), mode, margins, distance);
 }
+
+/// One pass in the mode that `resetatt` holds (1: reset the register first, 0: add to it). A
+/// pass that completes sets it back to 1; after a failed pass it keeps its value.
+void processClockData(CommandContext& c)
+{
+    const registers::ProcessMode mode =
+        c.program.resetatt == 1 ? registers::ProcessMode::Reset : registers::ProcessMode::Add;
+    if (clockPass(c, mode))
+        c.program.resetatt = 1;
+}
+
+/// Lists what needs attention in the register and clockings as they stand; changes nothing.
+void checkRegister(CommandContext& c) { clockPass(c, registers::ProcessMode::Check); }
 
 void processNewClockData(CommandContext& c)
 {
@@ -530,6 +542,8 @@ std::vector<Command> makeTable()
         cmd("Delete Double Clock Entries", "DeleteDoubleClockEntries1Click", P::ClockingsMenu, 0, deleteDoubles,
             {T::Clkdata}, {T::Clkdata}),
         cmd("Reset USED Field", "ResetUSEDField1Click", P::ClockingsMenu, 0, resetUsed, {T::Clkdata}, {T::Clkdata}),
+
+        cmd("Check the Register", "CheckRegister1Click", P::AttendanceMenu, 0, checkRegister),
 
         cmd("Summarise", "Summarise1Click", P::TotalsMenu, 0, summarise, {T::Employee}, employeeDays),
         cmd("Apply FULL HOURS work before OVERTIME", "ApplyFULLHOURSworkbeforeOVERTIME1Click", P::TotalsMenu, 0,

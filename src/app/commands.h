@@ -20,6 +20,7 @@ class Program;
 enum class Place {
     EmployeesMenu,     ///< right-click menu of the employee grid
     PeriodDaysMenu,    ///< right-click menu of the period grid
+    AttendanceMenu,    ///< right-click menu of the register days grid (the Attendance page)
     ClockingsMenu,     ///< right-click menu of the clockings grid
     TotalsMenu,        ///< right-click menu of the employee totals grid
     PayrollSubmenu,    ///< the "EXPORT Summary for PAYROLL use " submenu of the totals menu

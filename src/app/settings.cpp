@@ -57,6 +57,8 @@ constexpr Check kMarginMinutes{Check::Kind::Number, 0, 24 * 60, "a number of min
 constexpr Check kHours{Check::Kind::Number, 0, 24, "a number of hours"};
 constexpr Check kLatitude{Check::Kind::Number, -90, 90, "a latitude"};
 constexpr Check kLongitude{Check::Kind::Number, -180, 180, "a longitude"};
+// Half the earth's circumference: no two places on it lie farther apart.
+constexpr Check kMetres{Check::Kind::Number, 0, 20'037'509, "a number of metres", true};
 // The highest number has no next one: a posting of it is refused.
 constexpr Check kPeriodNumber{Check::Kind::Whole, 1, 2147483646, "a whole number"};
 constexpr Check kChoice{};
@@ -86,6 +88,7 @@ const std::vector<SettingField>& settingFields()
         {{"FLEXITIME", "FLEXI"}, nullptr, &S::flexi, 2, kCaptionFlexi, kChoice},
         {{"LOCATION", "LATITUDE"}, &S::latitude, nullptr, 0, kCaptionLatitude, kLatitude},
         {{"LOCATION", "LONGITUDE"}, &S::longitude, nullptr, 0, kCaptionLongitude, kLongitude},
+        {{"LOCATION", "MAX_DISTANCE"}, &S::maxDistance, nullptr, 0, kCaptionMaxDistance, kMetres},
         {{"STARTINGSHIFT", "TWO_SHIFT_DAY"}, nullptr, &S::twoShiftDay, 2, "TWO_SHIFT_DAY", kChoice},
         {{"STARTINGSHIFT", "THREE_SHIFT_DAY"}, nullptr, &S::threeShiftDay, 3, "THREE_SHIFT_DAY", kChoice},
         {{"PERIOD", "NUMBER"}, &S::number, nullptr, 0, kCaptionNumber, kPeriodNumber},
@@ -202,6 +205,8 @@ bool SetupFields::setByKey(std::string_view key, std::string_view value, const c
         latitude = v;
     else if (key == "LONGITUDE")
         longitude = v;
+    else if (key == "MAX_DISTANCE")
+        maxDistance = v;
     else if (key == "TWO_SHIFT_DAY")
         twoShiftDay = choicePosition(kTwoShiftChoice, key, value);
     else if (key == "THREE_SHIFT_DAY")

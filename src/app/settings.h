@@ -29,6 +29,8 @@ struct SetupFields {
     int flexi = 0;                   ///< FLEXI: position in the choice "YES", "NO"
     std::string latitude = "-33.866";
     std::string longitude = "18.623";
+    std::string maxDistance =
+        "0"; ///< MAX_DISTANCE: metres from the employee's place beyond which a clocking is listed; 0 lists none
     int twoShiftDay = 0;      ///< TWO_SHIFT_DAY: position in the choice 2, 3
     int threeShiftDay = 0;    ///< THREE_SHIFT_DAY: position in the choice 4, 5, 6
     std::string number = "1"; ///< NUMBER: the next pay period number
@@ -65,6 +67,8 @@ inline constexpr const char* kCaptionLateMinutes =
 inline constexpr const char* kCaptionFlexi = "Do most of the employees work flexitime?";
 inline constexpr const char* kCaptionLatitude = "What is the default clock location :  LATITUDE :";
 inline constexpr const char* kCaptionLongitude = "LONGITUDE :";
+inline constexpr const char* kCaptionMaxDistance =
+    "List the clockings made farther than this many METRES from the employee's place (0: none):";
 inline constexpr const char* kCaptionNumber = "Current Pay Period Number :";
 
 /// Why a typed setup value is not a value of its kind, with the field's caption (minutes and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -280,11 +281,20 @@ ShiftMargins marginsFromMinutes(const std::string& early, const std::string& lat
     return {minutesToMs(early, "EARLY_MINUTES", regional), minutesToMs(late, "LATE_MINUTES", regional)};
 }
 
+std::string farClockingsHeading(const DistanceRule& rule)
+{
+    return "Clockings made farther than " + std::to_string(std::llround(rule.maxMetres))
+           + " m from the employee's place:";
+}
+
 std::optional<ProcessSummary> processClockData(store::Database& db, core::WindowServices& ui,
                                                const core::Regional& regional, ProcessMode mode,
-                                               const ShiftMargins& margins)
+                                               const ShiftMargins& margins, const DistanceRule& distance)
 {
-    const bool addMode = mode == ProcessMode::Add;
+    // A check reads the register as it stands, as a pass of new clock data does, and places
+    // nothing.
+    const bool checking = mode == ProcessMode::Check;
+    const bool addMode = mode == ProcessMode::Add || checking;
     // Reset mode builds the new register in memory; it is written with its pairs at the end.
     std::optional<RegisterPlan> plan;
     if (!addMode) {
@@ -293,7 +303,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             return std::nullopt;
     }
     ui.clearResult();
-    ui.setProgressCaption("Process transactions...");
+    ui.setProgressCaption(checking ? "Checking the register..." : "Process transactions...");
     ui.repaint();
 
     struct Employee {
@@ -303,14 +313,18 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         double early;
         double late;
         std::string name;
+        std::pair<double, double> place; ///< where the clockings are measured from
     };
     std::vector<Employee> employees;
     {
         store::Statement st(db, "SELECT No, ifnull(MobileNo, ''), ifnull(PayrollNo, ''), ifnull(WorkEarly, 0), "
-                                "ifnull(WorkLate, 0), ifnull(Name, '') FROM Employee ORDER BY No");
+                                "ifnull(WorkLate, 0), ifnull(Name, ''), Lat, Lon FROM Employee ORDER BY No");
+        const auto real = [&](int col) {
+            return st.isNull(col) ? std::nullopt : std::optional<double>(st.columnReal(col));
+        };
         while (st.step())
             employees.push_back({st.columnInt(0), st.columnText(1), st.columnText(2), st.columnReal(3),
-                                 st.columnReal(4), st.columnText(5)});
+                                 st.columnReal(4), st.columnText(5), employeePlace(real(6), real(7), distance)});
     }
     ui.setProgressRange(0, static_cast<int>(employees.size()), 1);
     ui.setProgressPosition(0);
@@ -581,6 +595,12 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     const std::vector<std::string> dayJobNights = workforce::dayJobNights(db, regional);
 
     std::vector<std::string> incomplete;
+    /// The clockings placed for an employee, to be measured from the employee's place.
+    struct Placed {
+        const Employee* employee;
+        std::size_t clocking;
+    };
+    std::vector<Placed> placedFor;
     /// A register day that took a clocking: where it is written and its ten times (In1,
     /// Out1, ... Out5), kNoTime where empty. Kept small: a big site changes most of its days.
     struct ChangedDay {
@@ -695,7 +715,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 if (offered[*it])
                     f(*it, clockings[mine[*it]]);
         };
-        for (std::size_t index = 0; index < days.size(); ++index)
+        for (std::size_t index = 0; index < days.size() && !checking; ++index)
             eachOffered(index, [&](std::size_t j, const Clocking& c) {
                 if (!accepts(days[index], c, early, late, margins))
                     return;
@@ -717,6 +737,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         // Each typed cell of a day gets its latest typed value back, over any clocking this
         // pass put there; such a clocking is listed with the typed value that keeps it out.
         for (Day& d : days) {
+            if (checking)
+                break;
             const auto t = typed.find({e.no, d.date});
             if (t == typed.end())
                 continue;
@@ -742,6 +764,10 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 ++summary.typedPutBack;
             }
         }
+        if (distance.on())
+            for (std::size_t j = 0; j < mine.size(); ++j)
+                if (checking ? clockings[mine[j]].markedUsed : taken[j] != 0)
+                    placedFor.push_back({&e, mine[j]});
         for (std::size_t j = 0; j < mine.size(); ++j)
             if (offered[j] && !taken[j]) {
                 ui.appendResult(texts.line(clockings[mine[j]]));
@@ -772,7 +798,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // (reset mode) or the register days that took a clocking, then the Used marks in one
     // statement in rowid order, several times faster than marking them employee by employee
     // across the whole table.
-    {
+    if (!checking) {
         store::Savepoint writing(db, "clock_pass");
         if (plan) {
             std::vector<const ChangedDay*> byRow(plan->days.size(), nullptr);
@@ -810,10 +836,31 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     for (const Clocking& c : clockings)
         if (c.placed && !c.keptOut)
             ++summary.placed;
+    // The far clockings: their coordinates are read only when the rule is on.
+    std::vector<std::string> far;
+    if (!placedFor.empty()) {
+        std::unordered_map<std::int64_t, std::pair<double, double>> positions;
+        store::Statement st(db, "SELECT rowid, Lat, Lon FROM ClkData WHERE Lat IS NOT NULL AND Lon IS NOT NULL "
+                                "AND ifnull(Distance, '') <> 'Unknown'");
+        while (st.step())
+            positions.emplace(st.columnInt(0), std::pair{st.columnReal(1), st.columnReal(2)});
+        for (const Placed& p : placedFor) {
+            const Clocking& c = clockings[p.clocking];
+            const auto at = positions.find(c.rowid);
+            if (at == positions.end())
+                continue; // a clocking without a place: a scanner's, or a phone's that had none
+            const auto [lat, lon] = p.employee->place;
+            const double metres = metresBetween(lat, lon, at->second.first, at->second.second);
+            if (metres > distance.maxMetres)
+                far.push_back(std::to_string(p.employee->no) + " - " + p.employee->name + " - " + texts.moment(c)
+                              + " - " + c.status + " - " + std::to_string(std::llround(metres)) + " m");
+        }
+    }
+    const std::string farHeading = farClockingsHeading(distance);
     const std::pair<const char*, const std::vector<std::string>*> sections[] = {
         {kKeptOutHeading, &keptOut},           {kUnknownNumbersHeading, &unknown},
         {kSharedNumbersHeading, &shared},      {kIncompletePairsHeading, &incomplete},
-        {kDayJobNightsHeading, &dayJobNights},
+        {kDayJobNightsHeading, &dayJobNights}, {farHeading.c_str(), &far},
     };
     bool attention = summary.notPlaced > 0;
     for (const auto& [heading, lines] : sections) {
@@ -824,12 +871,16 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         for (const std::string& line : *lines)
             ui.appendResult(line);
     }
-    ui.appendResult(std::string(addMode ? "Process the New Clock Data" : "Reset and Process Clock Data") + ": "
-                    + core::counted(summary.placed, "clocking", "clockings") + " placed, "
-                    + std::to_string(summary.notPlaced) + " not placed"
-                    + (summary.typedPutBack > 0
-                           ? ", " + core::counted(summary.typedPutBack, "typed time", "typed times") + " put back"
-                           : std::string()));
+    if (checking)
+        ui.appendResult("Check the Register: " + core::counted(summary.notPlaced, "clocking", "clockings")
+                        + " not placed, nothing changed");
+    else
+        ui.appendResult(std::string(addMode ? "Process the New Clock Data" : "Reset and Process Clock Data") + ": "
+                        + core::counted(summary.placed, "clocking", "clockings") + " placed, "
+                        + std::to_string(summary.notPlaced) + " not placed"
+                        + (summary.typedPutBack > 0
+                               ? ", " + core::counted(summary.typedPutBack, "typed time", "typed times") + " put back"
+                               : std::string()));
     if (attention)
         ui.showPage("Result");
     return summary;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "register/distance.h"
+
 namespace core {
 class Regional;
 class WindowServices;
@@ -36,8 +38,12 @@ ShiftMargins marginsFromMinutes(const std::string& early, const std::string& lat
 
 /// Which pass: "Reset and Process Clock Data" builds the register anew and offers it every
 /// clocking; "Process the New Clock Data" adds the clockings not used yet to the register as
-/// it stands.
-enum class ProcessMode { Reset, Add };
+/// it stands. "Check the Register" places nothing and writes nothing: it lists what needs
+/// attention in the register and the clockings as they stand (the clockings not used yet, the
+/// unknown and shared clock numbers, the days with an incomplete pair, the day job's nights),
+/// in the words of a pass, so the list is there after a restart and a corrected day is gone
+/// from it. (Which clocking a typed time keeps out is known only to the pass that placed it.)
+enum class ProcessMode { Reset, Add, Check };
 
 /// The clock-processing pass. In reset mode it first asks ResetAttRegister's question
 /// and ends when the user declines (empty result, nothing logged); the new register is built
@@ -61,15 +67,21 @@ enum class ProcessMode { Reset, Add };
 /// back" when there were any). The "Result" page is brought
 /// to the front when any line but the closing one was written. The grids are the caller's:
 /// the pass reads and writes the tables by SQL only.
+///
+/// With a distance rule that is on, a last section lists the clockings placed (by this pass;
+/// for a check, those marked used) that were made farther from the employee's place than the
+/// rule allows, employee by employee and in clocking order, with the distance in whole metres.
 std::optional<ProcessSummary> processClockData(store::Database& db, core::WindowServices& ui,
                                                const core::Regional& regional, ProcessMode mode,
-                                               const ShiftMargins& margins = {});
+                                               const ShiftMargins& margins = {}, const DistanceRule& distance = {});
 
 inline constexpr const char* kUnknownNumbersHeading = "Clock numbers that match no employee:";
 inline constexpr const char* kIncompletePairsHeading = "Register days with an incomplete pair:";
 inline constexpr const char* kKeptOutHeading = "Clockings that a time typed into the register keeps out:";
 inline constexpr const char* kSharedNumbersHeading =
     "Clock numbers that more than one employee has (their clockings are placed for none of them):";
+/// The heading of the far clockings: "Clockings made farther than 500 m from the employee's place:".
+std::string farClockingsHeading(const DistanceRule& rule);
 inline constexpr const char* kDayJobNightsHeading =
     "Slot 1 (the day job) runs across midnight on the Shifts page (night shifts belong in slots 2 to 6):";
 

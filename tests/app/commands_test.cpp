@@ -249,6 +249,7 @@ const std::vector<Step>& periodSteps()
         {"ProcessClockData1Click", {}, {}},
         {"AddNewClockings1Click", {"clockdata.txt"}, {}},
         {"AddClockDataToExistingRegister1Click", {}, {}},
+        {"CheckRegister1Click", {}, {}},
         {"N8Click", {}, {}},
         {"SetFLEXITIMEtoYES1Click", {}, {}},
         {"SetFLEXITIMEtoNO1Click", {}, {}},

@@ -16,7 +16,7 @@ namespace {
 const char* const kDefaultFile = "[LUNCH]\nMINUTES_BREAK=60\nMIN_HOURS=5\n\n"
                                  "[OVERTIME]\nSPELING=10\nVROEG=5\nLAAT=5\nEARLY_MINUTES=0\nLATE_MINUTES=0\n\n"
                                  "[FLEXITIME]\nFLEXI=0\n\n"
-                                 "[LOCATION]\nLATITUDE=-33.866\nLONGITUDE=18.623\n\n"
+                                 "[LOCATION]\nLATITUDE=-33.866\nLONGITUDE=18.623\nMAX_DISTANCE=0\n\n"
                                  "[STARTINGSHIFT]\nTWO_SHIFT_DAY=0\nTHREE_SHIFT_DAY=0\n\n"
                                  "[FILEDATE]\nYEAR=2019\nMONTH=9\nDAY=9\nTELLER=1\n\n"
                                  "[PERIOD]\nNUMBER=1\n";
@@ -340,12 +340,14 @@ TEST(SetupValues, EachKindTakesItsOwnValuesOnly)
         const char* text;
         bool taken;
     } cases[] = {
-        {"MINUTES_BREAK", "45,5", true},  {"MINUTES_BREAK", "45.5", true}, {"MINUTES_BREAK", "", false},
-        {"MINUTES_BREAK", "1441", false}, {"EARLY_MINUTES", "", true},     {"LATE_MINUTES", "-1", false},
-        {"MIN_HOURS", "24", true},        {"LAAT", "24,5", false},         {"LATITUDE", "-90", true},
-        {"LATITUDE", "-33,866", true},    {"LONGITUDE", "180.5", false},   {"NUMBER", "2147483646", true},
-        {"NUMBER", "2147483647", false},  {"NUMBER", "3.0", false},        {"NUMBER", " 12 ", true},
-        {"FLEXI", "anything", true}, // a choice: its entries are checked by setByKey
+        {"MINUTES_BREAK", "45,5", true},     {"MINUTES_BREAK", "45.5", true}, {"MINUTES_BREAK", "", false},
+        {"MINUTES_BREAK", "1441", false},    {"EARLY_MINUTES", "", true},     {"LATE_MINUTES", "-1", false},
+        {"MIN_HOURS", "24", true},           {"LAAT", "24,5", false},         {"LATITUDE", "-90", true},
+        {"LATITUDE", "-33,866", true},       {"LONGITUDE", "180.5", false},   {"NUMBER", "2147483646", true},
+        {"NUMBER", "2147483647", false},     {"NUMBER", "3.0", false},        {"NUMBER", " 12 ", true},
+        {"MAX_DISTANCE", "500,5", true},     {"MAX_DISTANCE", "", true},      {"MAX_DISTANCE", "-1", false},
+        {"MAX_DISTANCE", "20037510", false}, {"FLEXI", "anything", true}, // a choice: its entries are checked by
+                                                                          // setByKey
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " '" + c.text + "'");

@@ -133,6 +133,7 @@ private slots:
                                                   "Export Employees",        "Import Employees",    "-",
                                                   "Delete Current Employee", "Delete All Employees"};
         QTest::newRow("period days") << int(P::PeriodDaysMenu) << QStringList{"Set as HOLIDAY", "Reset HOLIDAY"};
+        QTest::newRow("register days") << int(P::AttendanceMenu) << QStringList{"Check the Register"};
         QTest::newRow("clockings") << int(P::ClockingsMenu)
                                    << QStringList{"Download clock data",
                                                   "-",

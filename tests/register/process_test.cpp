@@ -439,6 +439,66 @@ TEST(ProcessStart, OldClockingsAreSkippedOnlyWhenTheTableStartsLongBeforeThePeri
     }
 }
 
+/// "Check the Register" lists what the pass before it listed, from the tables as they stand,
+/// and changes nothing; a day corrected since is gone from its list, a new clocking is on it.
+TEST(ProcessCheck, ListsWhatNeedsAttentionAsItStandsAndChangesNothing)
+{
+    MemoryStore s;
+    s.tables->openAll();
+    s.db->exec(R"(
+        INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES
+            (1, 'Ann', '0821', 'P1', 1), (2, 'Ben', '0830', 'P2', 1), (3, 'Cat', '0830', 'P3', 1);
+        INSERT INTO Shifts (No, Wed_TI, Wed_TO, Thu_TI, Thu_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
+        INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-10', 1, 2, 4), ('2024-04-11', 1, 2, 4);
+        INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES
+            ('2024-04-10', '08:00:00', '0821', 'IN', 0),
+            ('2024-04-11', '07:58:00', '0821', 'IN', 0), ('2024-04-11', '17:02:00', '0821', 'OUT', 0),
+            ('2024-04-11', '12:00:00', '0821', 'LUNCH', 0),
+            ('2024-04-10', '08:05:00', '0830', 'IN', 0),
+            ('2024-04-10', '09:00:00', '0799', 'IN', 0);
+    )");
+    FakeServices ui;
+    ui.answerAllYes = true;
+    pass(s, ui, registers::ProcessMode::Reset);
+    const std::vector<std::string> passed = ui.result;
+    ASSERT_EQ(passed.back(), "Reset and Process Clock Data: 3 clockings placed, 1 not placed");
+
+    const auto check = [&](FakeServices& u) {
+        return testsupport::asCommand(s, u, {{}, {}}, [&] {
+            return registers::processClockData(*s.db, u, s.regional, registers::ProcessMode::Check);
+        });
+    };
+    const auto registerBefore = fullRegisterLines(*s.db);
+    const auto usedBefore = usedLines(*s.db);
+    const auto totalsBefore = totalsLines(*s.db);
+    FakeServices after; // a restart: the Result page is empty
+    const auto summary = check(after);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->placed, 0);
+    EXPECT_EQ(summary->notPlaced, 1);
+    std::vector<std::string> expected(passed.begin(), passed.end() - 1);
+    expected.push_back("Check the Register: 1 clocking not placed, nothing changed");
+    EXPECT_TRUE(sameLines(after.result, expected));
+    EXPECT_TRUE(after.questions.empty());
+    EXPECT_EQ(after.pages, std::vector<std::string>{"Result"});
+    EXPECT_TRUE(sameLines(fullRegisterLines(*s.db), registerBefore)) << "register";
+    EXPECT_TRUE(sameLines(usedLines(*s.db), usedBefore)) << "Used marks";
+    EXPECT_TRUE(sameLines(totalsLines(*s.db), totalsBefore)) << "totals";
+
+    // The clerk types the missing clock-out; a clocking comes in that no pass has seen.
+    s.db->exec(R"(
+        UPDATE Attendance SET Out1 = '17:00:00' WHERE EmployeeNo = 1 AND Date = '2024-04-10';
+        INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES ('2024-04-11', '18:00:00', '0821', 'IN', 0);
+    )");
+    FakeServices again;
+    check(again);
+    EXPECT_EQ(std::count(again.result.begin(), again.result.end(), std::string(kIncompletePairsHeading)), 0)
+        << "the corrected day is gone";
+    EXPECT_NE(std::find(again.result.begin(), again.result.end(), "0821 - 4/11/24 6:00:00 PM - IN"),
+              again.result.end());
+    EXPECT_EQ(again.result.back(), "Check the Register: 2 clockings not placed, nothing changed");
+}
+
 // ---------------------------------------------------------------------------------------------
 // A generated month
 // ---------------------------------------------------------------------------------------------

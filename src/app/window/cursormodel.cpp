@@ -79,16 +79,17 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const
         if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole) && marked) {
             const GridColumn& col = columns_.at(static_cast<std::size_t>(index.column()));
             const store::Record rec = const_cast<store::Cursor&>(cursor_).rowAt(index.row());
-            if (marked(rec, col.field))
-                return role == Qt::BackgroundRole ? QVariant(QColor(255, 236, 179)) : QVariant(QColor(120, 60, 0));
+            if (const auto mark = marked(rec, col.field))
+                return role == Qt::BackgroundRole ? QVariant(mark->background) : QVariant(mark->foreground);
             return {};
         }
         if (role == Qt::ToolTipRole) {
             // A rounded cell tells its stored value when the mouse rests on it.
             const GridColumn& col = columns_.at(static_cast<std::size_t>(index.column()));
             if (!col.twoDecimals && !col.oneDecimal) {
-                if (marked && marked(const_cast<store::Cursor&>(cursor_).rowAt(index.row()), col.field))
-                    return QString("Typed into the register, not clocked");
+                if (marked)
+                    if (const auto mark = marked(const_cast<store::Cursor&>(cursor_).rowAt(index.row()), col.field))
+                        return mark->note;
                 return {};
             }
             const store::Record rec = const_cast<store::Cursor&>(cursor_).rowAt(index.row());

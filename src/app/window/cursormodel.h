@@ -38,8 +38,15 @@ class CursorModel : public QAbstractTableModel, public store::CursorObserver {
 public:
     CursorModel(store::Cursor& cursor, std::vector<GridColumn> columns, bool readOnly, QObject* parent = nullptr);
 
-    /// When set, a cell it is true for is shown in another colour (the register's typed times).
-    std::function<bool(const store::Record& row, const std::string& field)> marked;
+    /// A cell shown apart: its colours and the note its tooltip gives.
+    struct Mark {
+        QColor background;
+        QColor foreground;
+        QString note;
+    };
+    /// When set, a cell it gives a mark for is shown in the mark's colours (the register's
+    /// typed times, the clockings made far from the employee's place).
+    std::function<std::optional<Mark>(const store::Record& row, const std::string& field)> marked;
     ~CursorModel() override;
 
     store::Cursor& cursor() { return cursor_; }

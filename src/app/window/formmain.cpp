@@ -182,8 +182,8 @@ QTableView* TFormMain::grid(const std::string& cursorName) const
 void TFormMain::buildMenus()
 {
     using app::Place;
-    for (Place p : {Place::EmployeesMenu, Place::PeriodDaysMenu, Place::ClockingsMenu, Place::TotalsMenu,
-                    Place::PostedPeriodsMenu})
+    for (Place p : {Place::EmployeesMenu, Place::PeriodDaysMenu, Place::ClockingsMenu, Place::AttendanceMenu,
+                    Place::TotalsMenu, Place::PostedPeriodsMenu})
         menus_[p] = new QMenu(this);
     for (const app::Command& c : app::commandTable()) {
         if (c.place == Place::PayrollSubmenu) {
@@ -298,17 +298,32 @@ QWidget* TFormMain::buildDownloadPage()
     connect(nav, &RecordNavigator::failed, this, &TFormMain::showError);
     layout->addWidget(nav);
     auto* split = new QSplitter(page);
-    split->addWidget(makeGrid(t.ClkdataTable,
-                              {{.field = "Date", .width = kDateWidth},
-                               {.field = "Time", .width = kTimeWidth},
-                               {.field = "MobileNo", .width = kNumberWidth},
-                               {.field = "Name", .width = kNameWidth},
-                               {"Status"},
-                               {.field = "Lat", .width = kPlaceWidth},
-                               {.field = "Lon", .width = kPlaceWidth},
-                               {.field = "Distance", .width = kPlaceWidth},
-                               {"Used"}},
-                              false, "See RIGHTCLICK MENU", app::Place::ClockingsMenu));
+    QTableView* clockings = makeGrid(t.ClkdataTable,
+                                     {{.field = "Date", .width = kDateWidth},
+                                      {.field = "Time", .width = kTimeWidth},
+                                      {.field = "MobileNo", .width = kNumberWidth},
+                                      {.field = "Name", .width = kNameWidth},
+                                      {"Status"},
+                                      {.field = "Lat", .width = kPlaceWidth},
+                                      {.field = "Lon", .width = kPlaceWidth},
+                                      {.field = "Distance", .width = kPlaceWidth},
+                                      {"Used"}},
+                                     false, "See RIGHTCLICK MENU", app::Place::ClockingsMenu);
+    split->addWidget(clockings);
+    // A placed clocking made farther from the employee's place than MAX_DISTANCE stands out.
+    static_cast<CursorModel*>(clockings->model())->marked =
+        [this](const store::Record& row, const std::string&) -> std::optional<CursorModel::Mark> {
+        if (!far_ || row.asInteger("Used") != 1 || row.isNull("Lat") || row.isNull("Lon")
+            || row.asText("Distance") == "Unknown")
+            return std::nullopt;
+        const auto metres = far_->farBy(row.asText("MobileNo"), row.asReal("Lat"), row.asReal("Lon"));
+        if (!metres)
+            return std::nullopt;
+        return CursorModel::Mark{QColor(248, 208, 208), QColor(120, 0, 0),
+                                 QString("Made %1 m from the employee's place (MAX_DISTANCE is %2 m)")
+                                     .arg(*metres)
+                                     .arg(q(program_.setup.maxDistance))};
+    };
     split->addWidget(helpText(help::kDownload, page));
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
@@ -390,11 +405,14 @@ QWidget* TFormMain::buildAttendancePage()
                                       {.field = "OT2", .readOnly = true, .oneDecimal = true},
                                       {.field = "HT", .readOnly = true, .oneDecimal = true}},
                                      pairColumns()),
-                                false, nullptr, std::nullopt);
+                                false, "See RIGHTCLICK menu", app::Place::AttendanceMenu);
     // Times typed into the register stand out from the clocked ones.
     auto typed = std::make_shared<registers::TypedTimes>(program_.db());
-    static_cast<CursorModel*>(days->model())->marked = [typed](const store::Record& row, const std::string& field) {
-        return typed->typed(row, field);
+    static_cast<CursorModel*>(days->model())->marked =
+        [typed](const store::Record& row, const std::string& field) -> std::optional<CursorModel::Mark> {
+        if (!typed->typed(row, field))
+            return std::nullopt;
+        return CursorModel::Mark{QColor(255, 236, 179), QColor(120, 60, 0), "Typed into the register, not clocked"};
     };
     split->addWidget(days);
     split->setStretchFactor(0, 2);
@@ -702,6 +720,9 @@ QWidget* TFormMain::buildSetupPage()
             field->setStyleSheet(refused ? "QLineEdit { background: #f6d0d0; }" : "");
             if (!refused)
                 *program_.setup.textField(key) = text.toStdString();
+            if (std::string_view(key) == "MAX_DISTANCE" || std::string_view(key) == "LATITUDE"
+                || std::string_view(key) == "LONGITUDE")
+                refreshFarMarks();
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, key, field] {
             const auto refusal = app::setupRefusal(key, field->text().toStdString(), program_.regional());
@@ -737,6 +758,9 @@ QWidget* TFormMain::buildSetupPage()
              {"The location where most of the employees clock. Please enter the value with three decimals, and use "
               "the a negative sign for Latitude SOUTH. ",
               "The location values should easily be obtained by the Mobile App."});
+    addField(app::kCaptionMaxDistance, line(maxDistance_, "MAX_DISTANCE"), nullptr,
+             {"Measured from the employee's Lat and Lon (the default clock location where they are empty); the "
+              "clockings are listed on the Result page after each pass and coloured on the Download page."});
     addField(app::kCaptionNumber, line(number_, "NUMBER"), nullptr,
              {"This number will be incremented outomatically.",
               "A used period number must not be used again. This applies for a new year too. Just increment the "
@@ -792,10 +816,28 @@ void TFormMain::TabSheet12Exit() { app::TabSheet12Exit(program_); }
 
 void TFormMain::TabSheet9Exit() { app::TabSheet9Exit(program_); }
 
+void TFormMain::refreshFarMarks()
+{
+    far_.reset();
+    try {
+        const registers::DistanceRule rule = registers::distanceRuleFrom(
+            program_.setup.maxDistance, program_.setup.latitude, program_.setup.longitude, program_.regional());
+        if (rule.on())
+            far_ = std::make_unique<registers::FarClockings>(program_.db(), rule);
+    } catch (const std::exception&) {
+        // A MAX_DISTANCE or default location that is no number marks nothing; the clock pass
+        // names the value.
+    }
+    if (QTableView* clockings = grid(program_.tables().ClkdataTable.name()))
+        clockings->viewport()->update();
+}
+
 void TFormMain::pageChanged(int index)
 {
     const QString left = pages_->tabText(previousPage_);
     previousPage_ = index;
+    if (pages_->tabText(index) == "Download")
+        refreshFarMarks();
     try {
         if (left == "History - Summaries")
             TabSheet12Exit();
@@ -822,6 +864,7 @@ void TFormMain::loadFields()
     flexi_->setCurrentIndex(s.flexi == 1 ? 1 : 0);
     latitude_->setText(q(s.latitude));
     longitude_->setText(q(s.longitude));
+    maxDistance_->setText(q(s.maxDistance));
     number_->setText(q(s.number));
     twoShift_->setCurrentIndex(s.startingTwoShift() - 2);
     threeShift_->setCurrentIndex(s.startingThreeShift() - 4);
@@ -837,6 +880,7 @@ void TFormMain::loadFields()
         fields[3]->setText(q(f->toPeriod));
     }
     loading_ = false;
+    refreshFarMarks();
 }
 
 void TFormMain::showError(const QString& text)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "app/window/qtservices.h"
 #include "app/window/resultlog.h"
 #include "core/services.h"
+#include "register/distance.h"
 
 class QComboBox;
 class QDateEdit;
@@ -101,6 +103,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Reads the employees' places and the setup's MAX_DISTANCE again for the Download page's
+    /// marks (after each command, a change of the setup values, and when the page is shown).
+    void refreshFarMarks();
     QWidget* buildDownloadPage();
     QWidget* buildLocationPage();
     QWidget* buildAttendancePage();
@@ -141,6 +146,8 @@ private:
     QLineEdit* vroeg_ = nullptr;
     QLineEdit* laat_ = nullptr;
     QLineEdit* earlyMinutes_ = nullptr;
+    QLineEdit* maxDistance_ = nullptr;
+    std::unique_ptr<registers::FarClockings> far_; ///< null while MAX_DISTANCE is 0 or no number
     QLineEdit* lateMinutes_ = nullptr;
     QLineEdit* speling_ = nullptr;
     QComboBox* flexi_ = nullptr;
