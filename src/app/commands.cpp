@@ -344,6 +344,10 @@ public:
     {
         hold([line](core::WindowServices& ui) { ui.appendResult(line); });
     }
+    void appendResult(const std::string& line, const core::ResultPlace& place) override
+    {
+        hold([line, place](core::WindowServices& ui) { ui.appendResult(line, place); });
+    }
     void showPage(const std::string& name) override
     {
         hold([name](core::WindowServices& ui) { ui.showPage(name); });

@@ -31,6 +31,7 @@ public:
     void stepProgress() override {}
     void repaint() override {}
     void clearResult() override {}
+    using WindowServices::appendResult;
     void appendResult(const std::string&) override {}
     void showPage(const std::string&) override {}
     std::optional<fs::path> openFile(const std::string&) override { return file; }

@@ -1,11 +1,33 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace core {
+
+/// Where a line of the "Result" log leads the clerk: to the clocking it names (the Download
+/// page), to an employee's register day (the Attendance page), or to a new employee with a
+/// clock number that no employee has yet (the Employees page, nothing saved).
+struct ResultPlace {
+    enum class Kind { Clocking, Day, NewEmployee };
+    Kind kind = Kind::Clocking;
+    std::int64_t clocking = 0; ///< the clocking's Inc
+    std::int64_t employee = 0; ///< the employee's No
+    double date = 0;           ///< the register day's date
+    std::string number;        ///< the clock number of the new employee
+
+    static ResultPlace ofClocking(std::int64_t inc) { return {Kind::Clocking, inc, 0, 0, {}}; }
+    static ResultPlace ofDay(std::int64_t employeeNo, double day) { return {Kind::Day, 0, employeeNo, day, {}}; }
+    static ResultPlace ofNewEmployee(std::string clockNumber)
+    {
+        return {Kind::NewEmployee, 0, 0, 0, std::move(clockNumber)};
+    }
+    bool operator==(const ResultPlace&) const = default;
+};
 
 /// What a command may ask of the window, without ever seeing a widget. The desktop window
 /// and the command-line runner each implement it; tests use a recording fake.
@@ -52,6 +74,12 @@ public:
     /// The "Result" log.
     virtual void clearResult() = 0;
     virtual void appendResult(const std::string& line) = 0;
+    /// A line that leads somewhere; a front end without places shows the line only.
+    virtual void appendResult(const std::string& line, const ResultPlace& place)
+    {
+        (void)place;
+        appendResult(line);
+    }
 
     /// Brings the named page ("Result", "Location", ...) to the front.
     virtual void showPage(const std::string& name) = 0;

@@ -114,6 +114,12 @@ std::optional<std::int64_t> typedTime(const std::string& text)
     return t ? std::optional<std::int64_t>(core::timeToMs(*t)) : std::nullopt;
 }
 
+/// A line of the Result log and where it leads, if anywhere.
+struct LogLine {
+    std::string text;
+    std::optional<core::ResultPlace> place;
+};
+
 /// The dates and times of the log in the regional formats, each text made once: a log
 /// names the same few dates and times over and over.
 class LogTexts {
@@ -345,7 +351,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // the pass places (a forgotten clock-out typed in survives the rebuild of the register).
     const auto typed = last >= first ? latestTypedCells(db, static_cast<double>(first), static_cast<double>(last))
                                      : std::map<std::pair<std::int64_t, std::int64_t>, TypedCells>{};
-    std::vector<std::string> keptOut;
+    std::vector<LogLine> keptOut;
     // The clockings that a posted period placed: the history's register days just before
     // this period hold them. They are neither placed again nor listed. A clocking of such a
     // day's own date is the day's when one of its cells holds that time; one of the next
@@ -537,7 +543,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
 
     // The numbers among the considered clockings that no employee has as MobileNo or
     // PayrollNo: count, first and last moment (the clockings are in time order).
-    std::vector<std::string> unknown;
+    std::vector<LogLine> unknown;
     {
         std::unordered_set<std::string> known;
         for (const Employee& e : employees) {
@@ -561,13 +567,16 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                                + " - " + texts.moment(*considered.front());
             if (considered.size() > 1)
                 line += " to " + texts.moment(*considered.back());
-            unknown.push_back(std::move(line));
+            // A line of a number leads to a new employee with that number.
+            unknown.push_back({std::move(line), number->empty()
+                                                    ? std::nullopt
+                                                    : std::optional(core::ResultPlace::ofNewEmployee(*number))});
         }
     }
     // A clock number that two or more employees have (as MobileNo or PayrollNo) would pay each
     // of its clockings to all of them: its clockings are placed for none, and it is listed
     // with its employees and the clockings it holds back.
-    std::vector<std::string> shared;
+    std::vector<LogLine> shared;
     std::unordered_set<std::string> sharedNumbers;
     {
         std::map<std::string, std::vector<const Employee*>> owners;
@@ -588,13 +597,15 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             if (const auto it = byNumber.find(number); it != byNumber.end())
                 for (const std::size_t i : it->second)
                     held += !addMode || clockings[i].unused ? 1 : 0;
-            shared.push_back(line + " - " + core::counted(held, "clocking", "clockings") + " not placed");
+            shared.push_back({line + " - " + core::counted(held, "clocking", "clockings") + " not placed", {}});
         }
     }
     // Slot 1 keeps to the day of a clocking's date: times across midnight pay a night wrongly.
-    const std::vector<std::string> dayJobNights = workforce::dayJobNights(db, regional);
+    std::vector<LogLine> dayJobNights;
+    for (std::string& line : workforce::dayJobNights(db, regional))
+        dayJobNights.push_back({std::move(line), {}});
 
-    std::vector<std::string> incomplete;
+    std::vector<LogLine> incomplete;
     /// The clockings placed for an employee, to be measured from the employee's place.
     struct Placed {
         const Employee* employee;
@@ -754,9 +765,10 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 if (from) {
                     Clocking& k = clockings[*from];
                     k.keptOut = true;
-                    keptOut.push_back(texts.line(k) + " - " + kTypedCellFields[n] + " typed "
-                                      + (want ? texts.time(*want) : std::string("empty")) + " on "
-                                      + texts.date(d.date));
+                    keptOut.push_back({texts.line(k) + " - " + kTypedCellFields[n] + " typed "
+                                           + (want ? texts.time(*want) : std::string("empty")) + " on "
+                                           + texts.date(d.date),
+                                       core::ResultPlace::ofDay(e.no, static_cast<double>(d.date))});
                 }
                 cell = want;
                 from.reset();
@@ -770,7 +782,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                     placedFor.push_back({&e, mine[j]});
         for (std::size_t j = 0; j < mine.size(); ++j)
             if (offered[j] && !taken[j]) {
-                ui.appendResult(texts.line(clockings[mine[j]]));
+                ui.appendResult(texts.line(clockings[mine[j]]),
+                                core::ResultPlace::ofClocking(clockings[mine[j]].rowid));
                 ++summary.notPlaced;
             }
         for (const Day& d : days) {
@@ -780,7 +793,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             std::string which = pairs.size() == 1 ? "pair " : "pairs ";
             for (std::size_t n = 0; n < pairs.size(); ++n)
                 which += (n ? ", " : "") + std::to_string(pairs[n]);
-            incomplete.push_back(std::to_string(e.no) + " - " + e.name + " - " + texts.date(d.date) + " - " + which);
+            incomplete.push_back({std::to_string(e.no) + " - " + e.name + " - " + texts.date(d.date) + " - " + which,
+                                  core::ResultPlace::ofDay(e.no, static_cast<double>(d.date))});
         }
         for (const Day& d : days)
             if (d.dirty) {
@@ -837,7 +851,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         if (c.placed && !c.keptOut)
             ++summary.placed;
     // The far clockings: their coordinates are read only when the rule is on.
-    std::vector<std::string> far;
+    std::vector<LogLine> far;
     if (!placedFor.empty()) {
         std::unordered_map<std::int64_t, std::pair<double, double>> positions;
         store::Statement st(db, "SELECT rowid, Lat, Lon FROM ClkData WHERE Lat IS NOT NULL AND Lon IS NOT NULL "
@@ -852,12 +866,13 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             const auto [lat, lon] = p.employee->place;
             const double metres = metresBetween(lat, lon, at->second.first, at->second.second);
             if (metres > distance.maxMetres)
-                far.push_back(std::to_string(p.employee->no) + " - " + p.employee->name + " - " + texts.moment(c)
-                              + " - " + c.status + " - " + std::to_string(std::llround(metres)) + " m");
+                far.push_back({std::to_string(p.employee->no) + " - " + p.employee->name + " - " + texts.moment(c)
+                                   + " - " + c.status + " - " + std::to_string(std::llround(metres)) + " m",
+                               core::ResultPlace::ofClocking(c.rowid)});
         }
     }
     const std::string farHeading = farClockingsHeading(distance);
-    const std::pair<const char*, const std::vector<std::string>*> sections[] = {
+    const std::pair<const char*, const std::vector<LogLine>*> sections[] = {
         {kKeptOutHeading, &keptOut},           {kUnknownNumbersHeading, &unknown},
         {kSharedNumbersHeading, &shared},      {kIncompletePairsHeading, &incomplete},
         {kDayJobNightsHeading, &dayJobNights}, {farHeading.c_str(), &far},
@@ -868,8 +883,11 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             continue;
         attention = true;
         ui.appendResult(heading);
-        for (const std::string& line : *lines)
-            ui.appendResult(line);
+        for (const LogLine& line : *lines)
+            if (line.place)
+                ui.appendResult(line.text, *line.place);
+            else
+                ui.appendResult(line.text);
     }
     if (checking)
         ui.appendResult("Check the Register: " + core::counted(summary.notPlaced, "clocking", "clockings")

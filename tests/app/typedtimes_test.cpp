@@ -5,8 +5,11 @@
 
 #include <QLocale>
 
+#include <map>
+
 #include "app/commands.h"
 #include "app/program.h"
+#include "core/datetime.h"
 #include "core/error.h"
 #include "core/regional.h"
 #include "programs.h"
@@ -49,8 +52,10 @@ protected:
         testsupport::FakeServices ui;
         ui.answerAllYes = true;
         app::execute(*p, ui, *app::findCommand(handler));
+        places = ui.places;
         return ui.result;
     }
+    std::map<std::size_t, core::ResultPlace> places; ///< of the last run's Result lines
     void process() { run(); }
     std::string rows(const std::string& sql)
     {
@@ -167,6 +172,9 @@ TEST_F(TypedTimesTest, ATypedTimeOutlivesEveryPassAndIsPosted)
                          "Clockings that a time typed into the register keeps out:",
                          "0821 - 4/1/24 5:05:00 PM - OUT - Out1 typed 4:30:00 PM on 4/1/24",
                          "Reset and Process Clock Data: 1 clocking placed, 0 not placed, 1 typed time put back"}));
+    // The line leads to the day whose typed time keeps the clocking out.
+    EXPECT_EQ(places, (std::map<std::size_t, core::ResultPlace>{
+                          {1, core::ResultPlace::ofDay(1, *core::parseIsoDate("2024-04-01"))}}));
     EXPECT_EQ(rows("SELECT In1, Out1, ifnull(Out2, '') FROM Attendance WHERE Date = '2024-04-01'"),
               "08:00:00|16:30:00|\n");
 

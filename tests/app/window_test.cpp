@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,7 +24,9 @@
 #include "app/commands.h"
 #include "app/program.h"
 #include "app/window/formmain.h"
+#include "core/datetime.h"
 #include "programs.h"
+#include "register/process.h"
 #include "store/sqlite.h"
 #include "store/tables.h"
 #include "support/testsupport.h"
@@ -338,6 +341,97 @@ private slots:
         form_->services().repaint();
         QCOMPARE(log->lineCount(), 1);
         QCOMPARE(log->line(0), QString("after clearing"));
+    }
+
+    /// A Result line of an unplaced clocking opens the Download page on it; one of an
+    /// incomplete pair the Attendance page on that day; one of an unknown number the
+    /// Employees page with a new row of that MobileNo, not saved. Such lines are drawn in the
+    /// link colour; a heading is not, and Enter on it leads nowhere.
+    void resultLinesLeadToTheirPlace()
+    {
+        auto& db = program_->db();
+        db.exec(R"(
+            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1), (2, 'Bob', '0822', 'P2', 1);
+            INSERT INTO Shifts (No, Mon_TI, Mon_TO, Tue_TI, Tue_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
+            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-01', 1, 2, 4), ('2024-04-02', 1, 2, 4);
+            INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES
+                ('2024-04-01', '08:00:00', '0822', 'IN', 0), ('2024-04-01', '17:00:00', '0822', 'OUT', 0),
+                ('2024-04-02', '08:00:00', '0821', 'IN', 0), ('2024-04-02', '12:00:00', '0821', 'BREAK', 0),
+                ('2024-04-01', '09:00:00', '0799', 'IN', 0);
+        )");
+        for (store::Cursor* c : program_->tables().inOrder())
+            c->refresh();
+        form_->resize(1000, 700);
+        form_->show();
+        form_->services().answerQuestion = [](const std::string&) { return true; };
+        form_->run(*app::findCommand("ProcessClockData1Click"));
+        window::ResultLog* log = form_->resultLog();
+        QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Result"));
+        const auto lineOf = [&](const QString& text) {
+            for (int i = 0; i < log->lineCount(); ++i)
+                if (log->line(i) == text)
+                    return i;
+            return -1;
+        };
+        const int unplaced = lineOf("0821 - 4/2/24 12:00:00 PM - BREAK");
+        const int heading = lineOf(QString::fromUtf8(registers::kIncompletePairsHeading));
+        const int incomplete = lineOf("1 - Ann - 4/2/24 - pair 1");
+        const int unknown = lineOf("0799 - 1 clocking - 4/1/24 9:00:00 AM");
+        QVERIFY(unplaced >= 0 && heading >= 0 && incomplete >= 0 && unknown >= 0);
+        QVERIFY(log->placeOf(heading) == nullptr);
+
+        // Drawn apart: a line that leads somewhere in the link colour, a heading in the text's.
+        const QImage shown = log->viewport()->grab().toImage();
+        const auto inkOf = [&](int line) {
+            const int h = log->fontMetrics().lineSpacing();
+            QSet<QRgb> colours;
+            for (int y = 2 + (line - log->firstVisibleLine()) * h; y < 2 + (line - log->firstVisibleLine() + 1) * h;
+                 ++y)
+                for (int x = 0; x < 200; ++x)
+                    colours.insert(shown.pixel(x, y));
+            return colours;
+        };
+        QVERIFY(inkOf(incomplete).contains(log->palette().color(QPalette::Link).rgb()));
+        QVERIFY(!inkOf(heading).contains(log->palette().color(QPalette::Link).rgb()));
+
+        const auto activate = [&](int line) {
+            log->setFocus();
+            QTest::keyClick(log, Qt::Key_Home);
+            for (int i = 0; i < line; ++i)
+                QTest::keyClick(log, Qt::Key_Down);
+            QCOMPARE(log->currentLine(), line);
+            QTest::keyClick(log, Qt::Key_Return);
+        };
+        auto& t = program_->tables();
+        const std::string before = dump(db);
+
+        activate(unplaced);
+        QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Download"));
+        QCOMPARE(t.ClkdataTable.asText("Status"), std::string("BREAK"));
+        QCOMPARE(form_->grid("ClkdataTable")->currentIndex().row(), t.ClkdataTable.recNo());
+
+        form_->services().showPage("Result");
+        activate(incomplete);
+        QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Attendance"));
+        QCOMPARE(t.EmployeeTable.asInteger("No"), 1);
+        QCOMPARE(core::toIsoDate(t.AttendanceTable.asDateTime("Date")), std::string("2024-04-02"));
+        QCOMPARE(form_->grid("AttendanceTable")->currentIndex().row(), t.AttendanceTable.recNo());
+
+        // A double-click does the same as Enter.
+        form_->services().showPage("Result");
+        const int h = log->fontMetrics().lineSpacing();
+        QTest::mouseDClick(log->viewport(), Qt::LeftButton, {},
+                           QPoint(20, 2 + (unknown - log->firstVisibleLine()) * h + h / 2));
+        QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Employees"));
+        QVERIFY(t.EmployeeTable.state() == store::Cursor::State::Insert);
+        QCOMPARE(t.EmployeeTable.asText("MobileNo"), std::string("0799"));
+        QVERIFY2(dump(db) == before, "nothing is saved until the clerk posts the row");
+        t.EmployeeTable.cancel();
+
+        // A heading leads nowhere: the page stays.
+        form_->services().showPage("Result");
+        activate(heading);
+        QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Result"));
     }
 
     void resultLogCopiesTheSelectedLines_data()

@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     std::vector<std::string> questions;
     std::vector<std::string> messages;
     std::vector<std::string> result; ///< the "Result" log as it stands
+    /// Where each line of `result` leads, by its position; a line without a place has none.
+    std::map<std::size_t, core::ResultPlace> places;
     std::vector<std::string> pages;
     std::vector<std::string> openTitles;
     std::vector<SaveDialog> saveDialogs;
@@ -53,8 +56,17 @@ public:
         ++steps;
     }
     void repaint() override { ++repaints; }
-    void clearResult() override { result.clear(); }
+    void clearResult() override
+    {
+        result.clear();
+        places.clear();
+    }
     void appendResult(const std::string& line) override { result.push_back(line); }
+    void appendResult(const std::string& line, const core::ResultPlace& place) override
+    {
+        places.emplace(result.size(), place);
+        result.push_back(line);
+    }
     void showPage(const std::string& name) override { pages.push_back(name); }
     std::optional<std::filesystem::path> openFile(const std::string& title) override;
     std::optional<std::filesystem::path> saveFile(SaveDialog dialog) override;

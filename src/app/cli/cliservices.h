@@ -35,6 +35,7 @@ public:
     void stepProgress() override;
     void repaint() override;
     void clearResult() override {}
+    using WindowServices::appendResult; // a line that leads somewhere is printed as it reads
     void appendResult(const std::string& line) override;
     void showPage(const std::string& name) override;
     std::optional<std::filesystem::path> openFile(const std::string& title) override;

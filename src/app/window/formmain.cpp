@@ -510,6 +510,7 @@ QWidget* TFormMain::buildResultPage()
     layout->addWidget(resultLog_, 1);
     auto* clear = new QPushButton("Clear Message or Report", page);
     connect(clear, &QPushButton::clicked, resultLog_, &ResultLog::clear);
+    connect(resultLog_, &ResultLog::placeActivated, this, &TFormMain::goTo);
     auto* row = new QHBoxLayout;
     row->addWidget(clear);
     row->addStretch();
@@ -815,6 +816,37 @@ void TFormMain::TabSheet14Show()
 void TFormMain::TabSheet12Exit() { app::TabSheet12Exit(program_); }
 
 void TFormMain::TabSheet9Exit() { app::TabSheet9Exit(program_); }
+
+void TFormMain::goTo(const core::ResultPlace& place)
+{
+    if (busy_)
+        return;
+    auto& t = program_.tables();
+    using Kind = core::ResultPlace::Kind;
+    try {
+        switch (place.kind) {
+        case Kind::Clocking:
+            services_.showPage("Download");
+            if (!t.ClkdataTable.findKey(core::Value::integer(place.clocking)))
+                showError("The clocking is no longer on the Download page: it was deleted after the pass.");
+            break;
+        case Kind::Day:
+            services_.showPage("Attendance");
+            if (!t.EmployeeTable.locate("No", core::Value::integer(place.employee)))
+                showError(QString("Employee %1 is no longer on the Employees page.").arg(place.employee));
+            else if (!t.AttendanceTable.locate("Date", core::Value::date(place.date)))
+                showError(QString("The register of employee %1 no longer holds that day.").arg(place.employee));
+            break;
+        case Kind::NewEmployee:
+            services_.showPage("Employees");
+            t.EmployeeTable.append();
+            t.EmployeeTable.setText("MobileNo", place.number);
+            break;
+        }
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
 
 void TFormMain::refreshFarMarks()
 {

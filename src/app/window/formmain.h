@@ -102,6 +102,11 @@ protected:
     /// the command has ended.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    /// Opens the place a Result line leads to: the clocking on the Download page, the
+    /// employee's day on the Attendance page, or a new employee row with the clock number on
+    /// the Employees page (not saved until the clerk posts it).
+    void goTo(const core::ResultPlace& place);
+
 private:
     /// Reads the employees' places and the setup's MAX_DISTANCE again for the Download page's
     /// marks (after each command, a change of the setup values, and when the page is shown).

@@ -132,6 +132,11 @@ void QtServices::appendResult(const std::string& line)
     window_.resultLog()->appendLine(line);
 }
 
+void QtServices::appendResult(const std::string& line, const core::ResultPlace& place)
+{
+    window_.resultLog()->appendLine(line, place);
+}
+
 void QtServices::flushResult() { window_.resultLog()->showNewLines(); }
 
 void QtServices::showPage(const std::string& name)

@@ -43,6 +43,7 @@ public:
     void repaint() override;
     void clearResult() override;
     void appendResult(const std::string& line) override;
+    void appendResult(const std::string& line, const core::ResultPlace& place) override;
     void showPage(const std::string& name) override;
     std::optional<std::filesystem::path> openFileIn(const std::string& title,
                                                     const std::filesystem::path& folder) override;

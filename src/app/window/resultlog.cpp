@@ -175,6 +175,7 @@ ResultLog::ResultLog(QWidget* parent) : QAbstractScrollArea(parent), store_(std:
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true); // the pointing hand over a line that leads somewhere
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
@@ -182,6 +183,22 @@ ResultLog::ResultLog(QWidget* parent) : QAbstractScrollArea(parent), store_(std:
 }
 
 void ResultLog::appendLine(std::string_view line) { store_->append(line); }
+
+void ResultLog::appendLine(std::string_view line, const core::ResultPlace& place)
+{
+    places_.emplace_back(store_->size(), place);
+    store_->append(line);
+}
+
+const core::ResultPlace* ResultLog::placeOf(int index) const
+{
+    if (index < 0 || index >= shown_)
+        return nullptr;
+    const auto at = static_cast<std::size_t>(index);
+    const auto it = std::lower_bound(places_.begin(), places_.end(), at,
+                                     [](const auto& p, std::size_t line) { return p.first < line; });
+    return it != places_.end() && it->first == at ? &it->second : nullptr;
+}
 
 void ResultLog::showNewLines()
 {
@@ -230,6 +247,8 @@ void ResultLog::clear()
         store_ = std::make_shared<LineStore>();
     else
         store_->clear();
+    places_.clear();
+    places_.shrink_to_fit();
     shown_ = 0;
     anchor_ = cursor_ = -1;
     textWidth_ = 0;
@@ -326,7 +345,7 @@ void ResultLog::paintEvent(QPaintEvent*)
             p.fillRect(QRect(0, top, viewport()->width(), h), pal.brush(QPalette::Highlight));
             p.setPen(pal.color(QPalette::HighlightedText));
         } else {
-            p.setPen(pal.color(QPalette::Text));
+            p.setPen(pal.color(placeOf(i) != nullptr ? QPalette::Link : QPalette::Text));
         }
         p.drawText(x, top + ascent, line(i));
     }
@@ -366,6 +385,11 @@ void ResultLog::keyPressEvent(QKeyEvent* e)
     case Qt::Key_PageDown: moveCursorTo(at + linesInSight(), extend); return;
     case Qt::Key_Home: moveCursorTo(0, extend); return;
     case Qt::Key_End: moveCursorTo(shown_ - 1, extend); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const core::ResultPlace* place = placeOf(cursor_))
+            emit placeActivated(*place);
+        return;
     default: QAbstractScrollArea::keyPressEvent(e); return;
     }
 }
@@ -381,7 +405,14 @@ void ResultLog::mousePressEvent(QMouseEvent* e)
 
 void ResultLog::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!(e->buttons() & Qt::LeftButton) || anchor_ < 0)
+    if (!(e->buttons() & Qt::LeftButton)) {
+        const int y = e->position().toPoint().y();
+        const bool overPlace = shown_ > 0 && y < kMargin / 2 + (shown_ - firstVisibleLine()) * lineHeight()
+                               && placeOf(lineAt(y)) != nullptr;
+        viewport()->setCursor(overPlace ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        return;
+    }
+    if (anchor_ < 0)
         return;
     const int y = e->position().toPoint().y();
     // Dragging past the top or the bottom scrolls a line at a time.
@@ -398,6 +429,19 @@ void ResultLog::mouseReleaseEvent(QMouseEvent* e)
         const auto [first, last] = selection();
         clipboard->setMimeData(new CopiedLines(store_, first, last), QClipboard::Selection);
     }
+}
+
+void ResultLog::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || shown_ == 0)
+        return;
+    const int y = e->position().toPoint().y();
+    if (y >= kMargin / 2 + (shown_ - firstVisibleLine()) * lineHeight())
+        return; // below the last line
+    const int at = lineAt(y);
+    moveCursorTo(at, false);
+    if (const core::ResultPlace* place = placeOf(at))
+        emit placeActivated(*place);
 }
 
 void ResultLog::contextMenuEvent(QContextMenuEvent* e)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services.h"
+
 namespace window {
 
 /// The lines of the "Result" log, kept compactly: a processing run logs a clocking once for
@@ -56,7 +58,9 @@ private:
 /// The "Result" page's log: read-only lines in one font, selectable by the mouse and the
 /// keyboard, copied with Ctrl+C or the context menu ("Copy", "Select All"). It draws only
 /// the lines in sight, so a log of millions of lines costs no more to show than a short
-/// one. Lines appended reach the view when showNewLines is called.
+/// one. Lines appended reach the view when showNewLines is called. A line that leads
+/// somewhere is drawn in the link colour with the pointing hand over it; a double-click or
+/// Enter on it asks for its place (placeActivated).
 class ResultLog : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -64,6 +68,18 @@ public:
 
     /// Keeps a line; it is shown from the next showNewLines.
     void appendLine(std::string_view line);
+    /// Keeps a line that leads to a place.
+    void appendLine(std::string_view line, const core::ResultPlace& place);
+    /// Where the line leads; null for a line that leads nowhere.
+    const core::ResultPlace* placeOf(int index) const;
+    /// The line the keyboard's cursor stands on; -1 for none.
+    int currentLine() const { return cursor_; }
+
+signals:
+    /// A line that leads somewhere was double-clicked, or Enter was pressed on it.
+    void placeActivated(const core::ResultPlace& place);
+
+public:
     /// Shows the lines appended since the last call; the view follows the end of the log
     /// while it stands there.
     void showNewLines();
@@ -92,6 +108,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -105,6 +122,8 @@ private:
     std::pair<std::size_t, std::size_t> selection() const;
 
     std::shared_ptr<LineStore> store_; ///< shared with the clipboard's copies
+    /// The lines that lead somewhere, by line number in ascending order (lines are only appended).
+    std::vector<std::pair<std::size_t, core::ResultPlace>> places_;
     int shown_ = 0;
     int anchor_ = -1; ///< the selection runs from anchor_ to cursor_, both included
     int cursor_ = -1;
