@@ -24,8 +24,10 @@
 #include "app/commands.h"
 #include "app/program.h"
 #include "app/window/formmain.h"
+#include "app/window/overviewpage.h"
 #include "core/datetime.h"
 #include "programs.h"
+#include "register/overview.h"
 #include "register/process.h"
 #include "store/sqlite.h"
 #include "store/tables.h"
@@ -92,6 +94,27 @@ class WindowTest : public QObject {
             c->refresh();
     }
 
+    /// Two employees, two days, a pass: Bob worked Monday, Ann has an IN without an OUT on
+    /// Tuesday and a BREAK no day takes, and an unknown phone clocked.
+    void processedWeek()
+    {
+        program_->db().exec(R"(
+            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1), (2, 'Bob', '0822', 'P2', 1);
+            INSERT INTO Shifts (No, Mon_TI, Mon_TO, Tue_TI, Tue_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
+            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-01', 1, 2, 4), ('2024-04-02', 1, 2, 4);
+            INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES
+                ('2024-04-01', '08:00:00', '0822', 'IN', 0), ('2024-04-01', '17:00:00', '0822', 'OUT', 0),
+                ('2024-04-02', '08:00:00', '0821', 'IN', 0), ('2024-04-02', '12:00:00', '0821', 'BREAK', 0),
+                ('2024-04-01', '09:00:00', '0799', 'IN', 0);
+        )");
+        for (store::Cursor* c : program_->tables().inOrder())
+            c->refresh();
+        form_->resize(1000, 700);
+        form_->show();
+        form_->services().answerQuestion = [](const std::string&) { return true; };
+        form_->run(*app::findCommand("ProcessClockData1Click"));
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void init() { start(); }
@@ -108,6 +131,7 @@ private slots:
         const QStringList expected{"Download",
                                    "Location",
                                    "Attendance",
+                                   "Month overview",
                                    "History - Summaries",
                                    "History - Detail",
                                    "Result",
@@ -350,21 +374,7 @@ private slots:
     void resultLinesLeadToTheirPlace()
     {
         auto& db = program_->db();
-        db.exec(R"(
-            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1), (2, 'Bob', '0822', 'P2', 1);
-            INSERT INTO Shifts (No, Mon_TI, Mon_TO, Tue_TI, Tue_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
-            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-01', 1, 2, 4), ('2024-04-02', 1, 2, 4);
-            INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES
-                ('2024-04-01', '08:00:00', '0822', 'IN', 0), ('2024-04-01', '17:00:00', '0822', 'OUT', 0),
-                ('2024-04-02', '08:00:00', '0821', 'IN', 0), ('2024-04-02', '12:00:00', '0821', 'BREAK', 0),
-                ('2024-04-01', '09:00:00', '0799', 'IN', 0);
-        )");
-        for (store::Cursor* c : program_->tables().inOrder())
-            c->refresh();
-        form_->resize(1000, 700);
-        form_->show();
-        form_->services().answerQuestion = [](const std::string&) { return true; };
-        form_->run(*app::findCommand("ProcessClockData1Click"));
+        processedWeek();
         window::ResultLog* log = form_->resultLog();
         QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Result"));
         const auto lineOf = [&](const QString& text) {
@@ -432,6 +442,38 @@ private slots:
         form_->services().showPage("Result");
         activate(heading);
         QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Result"));
+    }
+
+    /// The month overview reads the register as it stands, follows a command while it is in
+    /// front, and a double-click opens the day on the Attendance page.
+    void monthOverviewShowsEachDayAndLeadsToIt()
+    {
+        processedWeek();
+        form_->services().showPage("Month overview");
+        window::OverviewModel* m = form_->overviewPage()->model();
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->columnCount(), 2);
+        QCOMPARE(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString("1 Ann"));
+        QCOMPARE(m->data(m->index(0, 1), Qt::DisplayRole).toString(), QString("I"));
+        QCOMPARE(m->data(m->index(1, 0), Qt::DisplayRole).toString(), QString("W"));
+        QCOMPARE(m->data(m->index(0, 1), Qt::BackgroundRole).value<QColor>().rgb() & 0xFFFFFF,
+                 QRgb(registers::stateColour(registers::DayState::Incomplete)));
+        QVERIFY(m->data(m->index(1, 0), Qt::ToolTipRole).toString().contains("8:00:00 AM - 5:00:00 PM"));
+
+        // Ann's OUT comes in; the pass run with the overview in front changes her Tuesday.
+        program_->db().exec("INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES "
+                            "('2024-04-02', '17:00:00', '0821', 'OUT', 0)");
+        form_->run(*app::findCommand("ProcessClockData1Click"));
+        form_->services().showPage("Month overview");
+        QCOMPARE(m->data(m->index(0, 1), Qt::DisplayRole).toString(), QString("W"));
+
+        QTableView* table = form_->overviewPage()->table();
+        const QRect cell = table->visualRect(m->index(0, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(form_->pages()->tabText(form_->pages()->currentIndex()), QString("Attendance"));
+        QCOMPARE(program_->tables().EmployeeTable.asInteger("No"), 1);
+        QCOMPARE(core::toIsoDate(program_->tables().AttendanceTable.asDateTime("Date")), std::string("2024-04-02"));
     }
 
     void resultLogCopiesTheSelectedLines_data()

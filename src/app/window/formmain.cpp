@@ -40,6 +40,7 @@
 #include "app/window/cursormodel.h"
 #include "app/window/helptexts.h"
 #include "app/window/navigator.h"
+#include "app/window/overviewpage.h"
 #include "register/typedtimes.h"
 #include "store/tables.h"
 
@@ -119,6 +120,9 @@ TFormMain::TFormMain(app::Program& program, QWidget* parent) : QMainWindow(paren
     pages_->addTab(buildDownloadPage(), "Download");
     pages_->addTab(buildLocationPage(), "Location");
     pages_->addTab(buildAttendancePage(), "Attendance");
+    overview_ = new OverviewPage(program_.db(), program_.regional(), this);
+    connect(overview_, &OverviewPage::dayActivated, this, &TFormMain::goTo);
+    pages_->addTab(overview_, "Month overview");
     pages_->addTab(buildHistoryPage(true), "History - Summaries");
     pages_->addTab(buildHistoryPage(false), "History - Detail");
     pages_->addTab(buildResultPage(), "Result");
@@ -848,6 +852,15 @@ void TFormMain::goTo(const core::ResultPlace& place)
     }
 }
 
+void TFormMain::refreshOverview()
+{
+    try {
+        overview_->refresh();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
 void TFormMain::refreshFarMarks()
 {
     far_.reset();
@@ -870,6 +883,8 @@ void TFormMain::pageChanged(int index)
     previousPage_ = index;
     if (pages_->tabText(index) == "Download")
         refreshFarMarks();
+    if (pages_->widget(index) == overview_)
+        refreshOverview();
     try {
         if (left == "History - Summaries")
             TabSheet12Exit();
@@ -913,6 +928,9 @@ void TFormMain::loadFields()
     }
     loading_ = false;
     refreshFarMarks();
+    // The overview follows each command while it is in front; otherwise when it is shown.
+    if (pages_->currentWidget() == overview_)
+        refreshOverview();
 }
 
 void TFormMain::showError(const QString& text)

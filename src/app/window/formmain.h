@@ -38,6 +38,8 @@ class Cursor;
 
 namespace window {
 
+class OverviewPage;
+
 class CursorModel;
 struct GridColumn;
 class TFormMain;
@@ -56,6 +58,7 @@ public:
     QLabel* progressCaption() const { return progressCaption_; }
     QProgressBar* progressBar() const { return progressBar_; }
     ResultLog* resultLog() const { return resultLog_; }
+    OverviewPage* overviewPage() const { return overview_; }
     QMenu* menu(app::Place place) const;
     /// The button of a page or of the top strip that runs the handler, or null.
     QPushButton* button(const std::string& handler) const;
@@ -111,6 +114,8 @@ private:
     /// Reads the employees' places and the setup's MAX_DISTANCE again for the Download page's
     /// marks (after each command, a change of the setup values, and when the page is shown).
     void refreshFarMarks();
+    /// Reads the month overview again (when it is shown, and after a command while it is in front).
+    void refreshOverview();
     QWidget* buildDownloadPage();
     QWidget* buildLocationPage();
     QWidget* buildAttendancePage();
@@ -152,6 +157,7 @@ private:
     QLineEdit* laat_ = nullptr;
     QLineEdit* earlyMinutes_ = nullptr;
     QLineEdit* maxDistance_ = nullptr;
+    OverviewPage* overview_ = nullptr;
     std::unique_ptr<registers::FarClockings> far_; ///< null while MAX_DISTANCE is 0 or no number
     QLineEdit* lateMinutes_ = nullptr;
     QLineEdit* speling_ = nullptr;
