@@ -51,6 +51,7 @@ const std::vector<WindowOnlyStep>& windowOnlySteps()
     static const std::vector<WindowOnlyStep> steps{
         {"resultpage", "Result page to the front (after processing)", "<= 0.5 s", 0.5},
         {"copylog", "Copy the whole Result log (Ctrl+A, Ctrl+C) and read it back", "<= 2 s", 2.0},
+        {"overview", "Month overview to the front (after processing), painted", "<= 1 s", 1.0},
     };
     return steps;
 }
@@ -222,6 +223,10 @@ int windowSteps(const fs::path& work)
             copied = pasted != nullptr ? linesOf(pasted->data("text/plain")) : 0;
         });
         std::printf("copied %ld\n", copied);
+        timedStep("overview", [&] {
+            form.services().showPage("Month overview");
+            settle(form);
+        });
         // Back to the page the clerk works on, outside the timing.
         form.pages()->setCurrentIndex(0);
         settle(form);

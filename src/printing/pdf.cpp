@@ -339,6 +339,16 @@ void PdfWriter::beginObject(int id)
     write(std::to_string(id) + " 0 obj\n");
 }
 
+void PdfWriter::fill(double x, double y, double width, double height, std::uint32_t rgb)
+{
+    if (!pageOpen_)
+        newPage();
+    endText();
+    page_ += num(((rgb >> 16) & 0xFF) / 255.0, 3) + ' ' + num(((rgb >> 8) & 0xFF) / 255.0, 3) + ' '
+             + num((rgb & 0xFF) / 255.0, 3) + " rg " + num(x) + ' ' + num(height_ - y - height) + ' ' + num(width) + ' '
+             + num(height) + " re f 0 g\n";
+}
+
 void PdfWriter::writeStream(int id, const std::string& dictionary, const std::string& data, bool compress)
 {
     beginObject(id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ public:
     }
     /// A hairline from one point to another.
     void line(QPointF from, QPointF to);
+    /// A rectangle filled with a colour (0xRRGGBB), top left and size in points.
+    void fill(double x, double y, double width, double height, std::uint32_t rgb);
     /// Ends the last page and writes the fonts, the page tree and the cross-reference table.
     void finish();
 

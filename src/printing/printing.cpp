@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <QDate>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -25,6 +26,7 @@
 #include "core/services.h"
 #include "core/textfile.h"
 #include "printing/pdf.h"
+#include "register/overview.h"
 
 namespace printing {
 
@@ -122,6 +124,8 @@ public:
     }
 
     void rule(double x0, double x1, double at) { pdf_.line(QPointF(x0, at), QPointF(x1, at)); }
+    /// A box filled with a colour (0xRRGGBB), from the row's top.
+    void box(double x, double w, double h, std::uint32_t rgb) { pdf_.fill(x, y_, w, h, rgb); }
 
     /// Makes the table's type (cells and titles) smaller by the factor.
     void shrinkTable(double factor)
@@ -393,8 +397,8 @@ int layoutSheets(Document* d, const std::vector<Sheet>& sheets, const Period& pe
 
 // ---- period report ------------------------------------------------------------------------
 
-int layoutReport(Document* d, const std::vector<ReportLine>& lines, const Period& period, const PrintContext& c,
-                 const core::Regional& regional, int totalPages)
+int layoutReport(Document* d, const std::vector<ReportLine>& lines, const registers::Overview& overview,
+                 const Period& period, const PrintContext& c, const core::Regional& regional, int totalPages)
 {
     const double top = kMargin;
     const double bottom = pageSize(QPageLayout::Portrait).height() - kMargin - kFooter;
@@ -461,6 +465,74 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const Period
          "", hoursText(grand[0], regional), hoursText(grand[1], regional), hoursText(grand[2], regional),
          hoursText(grand[3], regional)},
         d != nullptr ? &d->bold() : nullptr);
+    // The month at a glance after the totals: an employee a row, a day a column, each day in
+    // its state's colour and with its letter, so that a copy in black and white still reads.
+    if (!overview.rows.empty() && !overview.dates.empty()) {
+        const double nameWidth = 130;
+        const double dayWidth = std::min(14.0, (pageSize(QPageLayout::Portrait).width() - 2 * kMargin - nameWidth)
+                                                   / static_cast<double>(overview.dates.size()));
+        const auto overviewPage = [&](bool continued) {
+            ++pages;
+            y = top;
+            if (d != nullptr) {
+                d->newPage();
+                foot(*d, pages, totalPages, printed);
+                d->y() = y;
+                d->text(d->left(), 500, std::string(continued ? "MONTH OVERVIEW (continued)" : "MONTH OVERVIEW"),
+                        d->title());
+            }
+            y += 20;
+            if (d != nullptr) {
+                d->y() = y;
+                d->text(d->left(), 500, q("Pay period " + c.periodNumber + ": " + period.from + " to " + period.to),
+                        d->normal());
+            }
+            y += kRow;
+            // The legend: each state's colour, letter and words.
+            if (d != nullptr) {
+                d->y() = y;
+                double x = d->left();
+                using S = registers::DayState;
+                for (S s : {S::Worked, S::Overtime, S::Incomplete, S::Absent, S::Holiday, S::Typed, S::Off}) {
+                    d->box(x, 10, kRow - 2, registers::stateColour(s));
+                    d->text(x, 10, std::string(1, registers::stateLetter(s)), d->small(), Qt::AlignHCenter);
+                    const std::string words = registers::stateWords(s);
+                    const double w = QFontMetricsF(d->small(), d->device()).horizontalAdvance(q(words)) + 2;
+                    d->text(x + 12, w, words, d->small());
+                    x += 12 + w + 8;
+                }
+            }
+            y += kRow + 4;
+            // The days of the month over their columns.
+            if (d != nullptr) {
+                d->y() = y;
+                for (std::size_t i = 0; i < overview.dates.size(); ++i)
+                    d->text(d->left() + nameWidth + static_cast<double>(i) * dayWidth, dayWidth,
+                            std::to_string(core::toQDate(overview.dates[i]).day()), d->small(), Qt::AlignHCenter);
+                d->rule(d->left(), d->left() + nameWidth + static_cast<double>(overview.dates.size()) * dayWidth,
+                        y + kRow);
+            }
+            y += kRow + 2;
+        };
+        overviewPage(false);
+        for (const registers::Overview::Row& r : overview.rows) {
+            if (y + kRow > bottom)
+                overviewPage(true);
+            if (d != nullptr) {
+                d->y() = y;
+                d->text(d->left(), nameWidth - 4, std::to_string(r.no) + " " + r.name, d->small());
+                for (std::size_t i = 0; i < r.days.size(); ++i) {
+                    if (!r.days[i])
+                        continue;
+                    const double x = d->left() + nameWidth + static_cast<double>(i) * dayWidth;
+                    d->box(x + 0.5, dayWidth - 1, kRow - 1, registers::stateColour(r.days[i]->state));
+                    d->text(x, dayWidth, std::string(1, registers::stateLetter(r.days[i]->state)), d->small(),
+                            Qt::AlignHCenter);
+                }
+            }
+            y += kRow;
+        }
+    }
     return pages;
 }
 
@@ -506,11 +578,12 @@ std::optional<Printed> printPeriodReport(store::Database& db, core::WindowServic
     if (!file)
         return std::nullopt;
     const std::vector<ReportLine> lines = readReport(db);
+    const registers::Overview overview = registers::readOverview(db);
     const Period period = periodOf(db, regional);
-    const int pages = layoutReport(nullptr, lines, period, context, regional, 0);
+    const int pages = layoutReport(nullptr, lines, overview, period, context, regional, 0);
     {
         Document d(*file, QPageLayout::Portrait);
-        layoutReport(&d, lines, period, context, regional, pages);
+        layoutReport(&d, lines, overview, period, context, regional, pages);
         d.end();
     }
     const int n = static_cast<int>(lines.size());

@@ -136,8 +136,8 @@ std::map<std::string, std::string> printDemoPeriod(Printing& t, const fs::path& 
                 << totals;
         }
 
-        std::string reportLine;
-        for (const std::string& line : split(report, '\n'))
+        std::string reportLine; // on the first page: the overview after it names everyone again
+        for (const std::string& line : split(report.substr(0, report.find('\f')), '\n'))
             if (line.find(name) != std::string::npos)
                 reportLine = line;
         EXPECT_EQ(lastWords(reportLine, 4), (std::vector<std::string>{twoDecimals(p[1]), twoDecimals(p[2]),
@@ -145,7 +145,7 @@ std::map<std::string, std::string> printDemoPeriod(Printing& t, const fs::path& 
             << reportLine;
     }
     EXPECT_NE(report.find("Grand totals (6 employees)"), std::string::npos) << report;
-    EXPECT_NE(report.find("Page 1 of 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("Page 1 of 2"), std::string::npos) << report;
     return byName;
 }
 
@@ -205,6 +205,68 @@ TEST_F(Printing, ATimeTypedIntoTheRegisterCarriesAnAsteriskAndTheFootnote)
 // Timesheets onto a full disk (here a file-size limit of 40 KiB, in the shell's 512-byte
 // blocks: room for the database's 32 KiB shared-memory file, not for the timesheets): the
 // runner fails with the system's words, and the timesheets printed before stay as they were.
+// The period report's last page is the month at a glance: an employee a row, each day in its
+// state's colour and with its letter, so that a copy in black and white still reads.
+TEST_F(Printing, ThePeriodReportEndsWithTheMonthOverview)
+{
+    std::vector<std::string> out;
+    printDemoPeriod(*this, home, false, out);
+    const std::vector<std::string> pages = split(pdfText(home / "report.pdf"), '\f');
+    ASSERT_GE(pages.size(), 2u);
+    const std::string& last = pages[1];
+    EXPECT_NE(last.find("MONTH OVERVIEW"), std::string::npos) << last;
+    EXPECT_NE(last.find("Page 2 of 2"), std::string::npos) << last;
+    for (const char* words : {"worked within the slot", "overtime", "an incomplete pair",
+                              "no clocking on a working day", "a holiday", "a typed time", "not a working day"})
+        EXPECT_NE(last.find(words), std::string::npos) << words;
+    // Each employee's 31 days as letters: Thandi's Sunday off, Pieter's open Thursday, Sipho's
+    // Sunday on the rota without a clocking.
+    std::map<std::string, std::string> letters;
+    for (const std::string& line : split(last, '\n'))
+        for (const char* name : {"1 Thandi Mokoena", "2 Pieter van Wyk", "4 Sipho Ndlovu"})
+            if (line.find(name) != std::string::npos) {
+                std::string l;
+                for (char ch : line.substr(line.find(name) + std::string(name).size()))
+                    if (ch != ' ')
+                        l += ch;
+                letters[name] = l;
+            }
+    ASSERT_EQ(letters.size(), 3u) << last;
+    for (const auto& [name, days] : letters) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(days.size(), 31u) << days;
+        EXPECT_EQ(days.find_first_not_of("WOIAHT-"), std::string::npos) << days;
+    }
+    EXPECT_EQ(letters["2 Pieter van Wyk"][11], 'I') << "12 March: an IN without its OUT";
+    EXPECT_EQ(letters["4 Sipho Ndlovu"][0], 'A') << "1 March, his working Sunday: no clocking";
+    EXPECT_EQ(letters["1 Thandi Mokoena"][0], '-') << "a Sunday";
+
+    // In colour as well: the page holds the incomplete pair's red.
+    const fs::path image = home / "overview";
+    const auto r = testsupport::runProcess("/usr/bin/pdftoppm", {"-f", "2", "-l", "2", "-r", "72", "-singlefile",
+                                                                 (home / "report.pdf").string(), image.string()});
+    ASSERT_EQ(r.code, 0);
+    // A binary PPM: "P6", width, height, 255, then three bytes a pixel.
+    const std::string ppm = testsupport::readFile(fs::path(image.string() + ".ppm"));
+    std::istringstream head(ppm);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maxValue = 0;
+    head >> magic >> width >> height >> maxValue;
+    ASSERT_EQ(magic, "P6");
+    const std::size_t start = static_cast<std::size_t>(head.tellg()) + 1;
+    ASSERT_EQ(ppm.size(), start + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    int reds = 0;
+    for (std::size_t at = start; at + 2 < ppm.size(); at += 3) {
+        const int r = static_cast<unsigned char>(ppm[at]);
+        const int g = static_cast<unsigned char>(ppm[at + 1]);
+        const int b = static_cast<unsigned char>(ppm[at + 2]);
+        reds += std::abs(r - 0xF4) + std::abs(g - 0xA0) + std::abs(b - 0xA0) <= 6 ? 1 : 0;
+    }
+    EXPECT_GT(reds, 40);
+}
+
 TEST_F(Printing, TimesheetsOntoAFullDiskFailAndLeaveTheOnesBefore)
 {
     std::vector<std::string> out;

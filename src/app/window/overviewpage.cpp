@@ -1,5 +1,7 @@
 #include "app/window/overviewpage.h"
 
+#include <array>
+
 #include <QColor>
 #include <QDate>
 #include <QHBoxLayout>
@@ -80,8 +82,9 @@ QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int
     const QDate d = core::toQDate(overview_.dates[static_cast<std::size_t>(section)]);
     if (role == Qt::ToolTipRole)
         return QString::fromStdString(regional_.formatFileDate(overview_.dates[static_cast<std::size_t>(section)]));
-    // The day of the month over the weekday's first letter.
-    return QString("%1\n%2").arg(d.day()).arg(regional_.locale().dayName(d.dayOfWeek(), QLocale::NarrowFormat));
+    // The day of the month over its weekday, in the register's English (the DOW column).
+    static const std::array<const char*, 7> kWeekdays{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    return QString("%1\n%2").arg(d.day()).arg(kWeekdays.at(static_cast<std::size_t>(d.dayOfWeek() - 1)));
 }
 
 OverviewPage::OverviewPage(store::Database& db, const core::Regional& regional, QWidget* parent)
