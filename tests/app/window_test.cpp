@@ -476,6 +476,35 @@ private slots:
         QCOMPARE(core::toIsoDate(program_->tables().AttendanceTable.asDateTime("Date")), std::string("2024-04-02"));
     }
 
+    /// With MAX_DISTANCE set, a placed clocking made farther from the employee's place is
+    /// coloured on the Download page and says how far; with 0 nothing is.
+    void farClockingsStandOutOnTheDownloadPage()
+    {
+        program_->db().exec(R"(
+            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo, Lat, Lon) VALUES (1, 'Ann', '0821', 'P1', 1, -33.9, 18.6);
+            INSERT INTO Shifts (No, Mon_TI, Mon_TO) VALUES (1, '08:00:00', '17:00:00');
+            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-01', 1, 2, 4);
+            INSERT INTO ClkData (Date, Time, MobileNo, Status, Used, Lat, Lon, Distance) VALUES
+                ('2024-04-01', '08:00:00', '0821', 'IN', 0, -33.9, 18.6, '0'),
+                ('2024-04-01', '17:00:00', '0821', 'OUT', 0, -33.8, 18.6, '0.1');
+        )");
+        for (store::Cursor* c : program_->tables().inOrder())
+            c->refresh();
+        program_->setup.maxDistance = "500";
+        form_->services().answerQuestion = [](const std::string&) { return true; };
+        form_->run(*app::findCommand("ProcessClockData1Click"));
+        QAbstractItemModel* m = form_->grid("ClkdataTable")->model();
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->data(m->index(1, 4), Qt::DisplayRole).toString(), QString("OUT"));
+        QCOMPARE(m->data(m->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(248, 208, 208));
+        QVERIFY(m->data(m->index(1, 0), Qt::ToolTipRole).toString().contains("Made 11119 m from the employee's place"));
+        QVERIFY(!m->data(m->index(0, 0), Qt::BackgroundRole).isValid());
+
+        program_->setup.maxDistance = "0";
+        form_->loadFields();
+        QVERIFY(!m->data(m->index(1, 0), Qt::BackgroundRole).isValid());
+    }
+
     void resultLogCopiesTheSelectedLines_data()
     {
         QTest::addColumn<QStringList>("lines");

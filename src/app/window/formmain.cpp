@@ -314,9 +314,10 @@ QWidget* TFormMain::buildDownloadPage()
                                       {"Used"}},
                                      false, "See RIGHTCLICK MENU", app::Place::ClockingsMenu);
     split->addWidget(clockings);
-    // A placed clocking made farther from the employee's place than MAX_DISTANCE stands out.
-    static_cast<CursorModel*>(clockings->model())->marked =
-        [this](const store::Record& row, const std::string&) -> std::optional<CursorModel::Mark> {
+    // A placed clocking made farther from the employee's place than MAX_DISTANCE stands out
+    // (the marks are asked for only while the rule is on: see refreshFarMarks).
+    clockingsModel_ = static_cast<CursorModel*>(clockings->model());
+    farMark_ = [this](const store::Record& row, const std::string&) -> std::optional<CursorModel::Mark> {
         if (!far_ || row.asInteger("Used") != 1 || row.isNull("Lat") || row.isNull("Lon")
             || row.asText("Distance") == "Unknown")
             return std::nullopt;
@@ -873,8 +874,12 @@ void TFormMain::refreshFarMarks()
         // A MAX_DISTANCE or default location that is no number marks nothing; the clock pass
         // names the value.
     }
-    if (QTableView* clockings = grid(program_.tables().ClkdataTable.name()))
-        clockings->viewport()->update();
+    if (clockingsModel_ != nullptr) {
+        // A grid without marks reads no row for its colours.
+        clockingsModel_->marked = far_ ? farMark_ : nullptr;
+        if (QTableView* clockings = grid(program_.tables().ClkdataTable.name()))
+            clockings->viewport()->update();
+    }
 }
 
 void TFormMain::pageChanged(int index)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/window/cursormodel.h"
 #include "app/window/qtservices.h"
 #include "app/window/resultlog.h"
 #include "core/services.h"
@@ -158,6 +159,8 @@ private:
     QLineEdit* earlyMinutes_ = nullptr;
     QLineEdit* maxDistance_ = nullptr;
     OverviewPage* overview_ = nullptr;
+    CursorModel* clockingsModel_ = nullptr;
+    std::function<std::optional<CursorModel::Mark>(const store::Record&, const std::string&)> farMark_;
     std::unique_ptr<registers::FarClockings> far_; ///< null while MAX_DISTANCE is 0 or no number
     QLineEdit* lateMinutes_ = nullptr;
     QLineEdit* speling_ = nullptr;
