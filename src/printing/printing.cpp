@@ -420,15 +420,15 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const regist
         }
         y += kRow;
     };
-    auto page = [&] {
+    // A new page with its foot, its title and the pay period under it.
+    auto pageHead = [&](const std::string& title) {
         ++pages;
         y = top;
         if (d != nullptr) {
             d->newPage();
             foot(*d, pages, totalPages, printed);
             d->y() = y;
-            d->text(d->left(), 500, std::string(pages == 1 ? "PERIOD REPORT" : "PERIOD REPORT (continued)"),
-                    d->title());
+            d->text(d->left(), 500, title, d->title());
         }
         y += 20;
         if (d != nullptr) {
@@ -436,7 +436,11 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const regist
             d->text(d->left(), 500, q("Pay period " + c.periodNumber + ": " + period.from + " to " + period.to),
                     d->normal());
         }
-        y += kRow + 6;
+        y += kRow;
+    };
+    auto page = [&] {
+        pageHead(pages == 0 ? "PERIOD REPORT" : "PERIOD REPORT (continued)");
+        y += 6;
         std::array<std::string, 7> head;
         for (std::size_t i = 0; i < cols.size(); ++i)
             head[i] = cols[i].title;
@@ -472,22 +476,7 @@ int layoutReport(Document* d, const std::vector<ReportLine>& lines, const regist
         const double dayWidth = std::min(14.0, (pageSize(QPageLayout::Portrait).width() - 2 * kMargin - nameWidth)
                                                    / static_cast<double>(overview.dates.size()));
         const auto overviewPage = [&](bool continued) {
-            ++pages;
-            y = top;
-            if (d != nullptr) {
-                d->newPage();
-                foot(*d, pages, totalPages, printed);
-                d->y() = y;
-                d->text(d->left(), 500, std::string(continued ? "MONTH OVERVIEW (continued)" : "MONTH OVERVIEW"),
-                        d->title());
-            }
-            y += 20;
-            if (d != nullptr) {
-                d->y() = y;
-                d->text(d->left(), 500, q("Pay period " + c.periodNumber + ": " + period.from + " to " + period.to),
-                        d->normal());
-            }
-            y += kRow;
+            pageHead(continued ? "MONTH OVERVIEW (continued)" : "MONTH OVERVIEW");
             // The legend: each state's colour, letter and words.
             if (d != nullptr) {
                 d->y() = y;
