@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QLocale>
+
 #include "core/counted.h"
 #include "core/datetime.h"
 #include "core/error.h"
@@ -287,9 +289,11 @@ ShiftMargins marginsFromMinutes(const std::string& early, const std::string& lat
     return {minutesToMs(early, "EARLY_MINUTES", regional), minutesToMs(late, "LATE_MINUTES", regional)};
 }
 
-std::string farClockingsHeading(const DistanceRule& rule)
+std::string farClockingsHeading(const DistanceRule& rule, const core::Regional& regional)
 {
-    return "Clockings made farther than " + std::to_string(std::llround(rule.maxMetres))
+    // The limit as the clerk set it: "500", "50,5" on a desk that writes a decimal comma.
+    return "Clockings made farther than "
+           + regional.locale().toString(rule.maxMetres, 'f', QLocale::FloatingPointShortest).toStdString()
            + " m from the employee's place:";
 }
 
@@ -871,7 +875,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                                core::ResultPlace::ofClocking(c.rowid)});
         }
     }
-    const std::string farHeading = farClockingsHeading(distance);
+    const std::string farHeading = farClockingsHeading(distance, regional);
     const std::pair<const char*, const std::vector<LogLine>*> sections[] = {
         {kKeptOutHeading, &keptOut},           {kUnknownNumbersHeading, &unknown},
         {kSharedNumbersHeading, &shared},      {kIncompletePairsHeading, &incomplete},

@@ -80,8 +80,9 @@ inline constexpr const char* kIncompletePairsHeading = "Register days with an in
 inline constexpr const char* kKeptOutHeading = "Clockings that a time typed into the register keeps out:";
 inline constexpr const char* kSharedNumbersHeading =
     "Clock numbers that more than one employee has (their clockings are placed for none of them):";
-/// The heading of the far clockings: "Clockings made farther than 500 m from the employee's place:".
-std::string farClockingsHeading(const DistanceRule& rule);
+/// The heading of the far clockings: "Clockings made farther than 500 m from the employee's
+/// place:", the limit in the regional form ("50,5" where the desk writes a decimal comma).
+std::string farClockingsHeading(const DistanceRule& rule, const core::Regional& regional);
 inline constexpr const char* kDayJobNightsHeading =
     "Slot 1 (the day job) runs across midnight on the Shifts page (night shifts belong in slots 2 to 6):";
 

@@ -54,6 +54,13 @@ TEST(Distance, RuleFromTheSetupTexts)
     EXPECT_THROW(registers::distanceRuleFrom("far", "-33.866", "18.623", de), core::Error);
     EXPECT_THROW(registers::distanceRuleFrom("-5", "-33.866", "18.623", de), core::Error);
     EXPECT_THROW(registers::distanceRuleFrom("500", "south", "18.623", de), core::Error);
+
+    // The Result section names the limit as the clerk set it, in the desk's form.
+    EXPECT_EQ(registers::farClockingsHeading(rule, de),
+              "Clockings made farther than 500,5 m from the employee's place:");
+    const core::Regional us = core::Regional::pinned(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(registers::farClockingsHeading(registers::distanceRuleFrom("500", "0", "0", us), us),
+              "Clockings made farther than 500 m from the employee's place:");
 }
 
 /// Ann has her own place; Ben has none and is measured from the default clock location.
