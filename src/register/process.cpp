@@ -854,14 +854,26 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     for (const Clocking& c : clockings)
         if (c.placed && !c.keptOut)
             ++summary.placed;
-    // The far clockings: their coordinates are read only when the rule is on.
+    // The far clockings: their coordinates are read only when the rule is on, and only over
+    // the dates of the clockings measured (along the date index: a site keeps years of them),
+    // plus the few whose date is stored as a number, as the pass reads them too.
     std::vector<LogLine> far;
     if (!placedFor.empty()) {
+        std::int64_t fromDay = clockings[placedFor.front().clocking].day;
+        std::int64_t toDay = fromDay;
+        for (const Placed& p : placedFor) {
+            fromDay = std::min(fromDay, clockings[p.clocking].day);
+            toDay = std::max(toDay, clockings[p.clocking].day);
+        }
         std::unordered_map<std::int64_t, std::pair<double, double>> positions;
-        store::Statement st(db, "SELECT rowid, Lat, Lon FROM ClkData WHERE Lat IS NOT NULL AND Lon IS NOT NULL "
-                                "AND ifnull(Distance, '') <> 'Unknown'");
-        while (st.step())
-            positions.emplace(st.columnInt(0), std::pair{st.columnReal(1), st.columnReal(2)});
+        const std::string where = " AND Lat IS NOT NULL AND Lon IS NOT NULL AND ifnull(Distance, '') <> 'Unknown'";
+        store::Statement inRange(db, "SELECT rowid, Lat, Lon FROM ClkData WHERE Date >= ? AND Date < ?" + where);
+        inRange.bind(1, std::string_view(core::toIsoDate(static_cast<double>(fromDay))));
+        inRange.bind(2, std::string_view(core::toIsoDate(static_cast<double>(toDay + 1))));
+        store::Statement numbers(db, "SELECT rowid, Lat, Lon FROM ClkData WHERE Date < ''" + where);
+        for (store::Statement* st : {&inRange, &numbers})
+            while (st->step())
+                positions.emplace(st->columnInt(0), std::pair{st->columnReal(1), st->columnReal(2)});
         for (const Placed& p : placedFor) {
             const Clocking& c = clockings[p.clocking];
             const auto at = positions.find(c.rowid);

@@ -63,11 +63,13 @@ TEST(QueryPlans, APeriodsWorkReadsNoWholeClockingsOrHistory)
 {
     testsupport::TempDir dir;
     auto p = testsupport::startedDemo(dir.path());
+    // The far clockings are measured too: their positions are read for the pass's clockings only.
+    p->setup.maxDistance = "50";
     Statements statements(p->db());
     for (int month = 0; month < 2; ++month) {
         for (const char* handler :
              {"ImportPreviousdownloadedfiles1Click", "DownloadfromBiometricUnit1Click", "ProcessClockData1Click",
-              "AddNewClockings1Click", "AddClockDataToExistingRegister1Click", "Summarise1Click",
+              "AddNewClockings1Click", "AddClockDataToExistingRegister1Click", "CheckRegister1Click", "Summarise1Click",
               "POSTtoHISTORYFILE1Click"}) {
             testsupport::FakeServices ui;
             ui.answerAllYes = true;
