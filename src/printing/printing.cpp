@@ -98,7 +98,6 @@ public:
     void newPage()
     {
         pdf_.newPage();
-        ++pages_;
         y_ = kMargin;
     }
 
@@ -143,7 +142,6 @@ public:
     /// The lowest y a row may start at above the foot.
     double bottom() const { return size_.height() - kMargin - kFooter; }
     double& y() { return y_; }
-    int pages() const { return pages_; }
     const QFont& small() const { return small_; }
     const QFont& normal() const { return normal_; }
     const QFont& bold() const { return bold_; }
@@ -191,7 +189,6 @@ private:
     QSizeF size_;
     PdfWriter pdf_;
     double y_ = 0;
-    int pages_ = 0;
     QFont small_;
     QFont normal_;
     QFont bold_;

@@ -41,7 +41,6 @@ namespace window {
 
 class OverviewPage;
 
-class CursorModel;
 struct GridColumn;
 class TFormMain;
 

@@ -277,6 +277,13 @@ int ResultLog::lineHeight() const { return std::max(1, fontMetrics().lineSpacing
 
 int ResultLog::linesInSight() const { return std::max(1, (viewport()->height() - kMargin) / lineHeight()); }
 
+int ResultLog::lineUnder(int y) const
+{
+    if (shown_ == 0 || y >= kMargin / 2 + (shown_ - firstVisibleLine()) * lineHeight())
+        return -1;
+    return lineAt(y);
+}
+
 int ResultLog::lineAt(int y) const
 {
     const int row = (y - kMargin / 2) / lineHeight();
@@ -406,9 +413,7 @@ void ResultLog::mousePressEvent(QMouseEvent* e)
 void ResultLog::mouseMoveEvent(QMouseEvent* e)
 {
     if (!(e->buttons() & Qt::LeftButton)) {
-        const int y = e->position().toPoint().y();
-        const bool overPlace = shown_ > 0 && y < kMargin / 2 + (shown_ - firstVisibleLine()) * lineHeight()
-                               && placeOf(lineAt(y)) != nullptr;
+        const bool overPlace = placeOf(lineUnder(e->position().toPoint().y())) != nullptr;
         viewport()->setCursor(overPlace ? Qt::PointingHandCursor : Qt::IBeamCursor);
         return;
     }
@@ -433,12 +438,9 @@ void ResultLog::mouseReleaseEvent(QMouseEvent* e)
 
 void ResultLog::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton || shown_ == 0)
+    const int at = lineUnder(e->position().toPoint().y());
+    if (e->button() != Qt::LeftButton || at < 0)
         return;
-    const int y = e->position().toPoint().y();
-    if (y >= kMargin / 2 + (shown_ - firstVisibleLine()) * lineHeight())
-        return; // below the last line
-    const int at = lineAt(y);
     moveCursorTo(at, false);
     if (const core::ResultPlace* place = placeOf(at))
         emit placeActivated(*place);

@@ -116,6 +116,8 @@ private:
     int lineHeight() const;
     int linesInSight() const;
     int lineAt(int y) const;
+    /// The line drawn at y; -1 below the last line (where lineAt gives the last).
+    int lineUnder(int y) const;
     void updateScrollBars();
     void moveCursorTo(int line, bool extend);
     void ensureVisible(int line);
