@@ -19,10 +19,7 @@ namespace closeout {
 
 namespace {
 
-std::string isoTimeOrMidnight(const std::optional<std::int64_t>& ms)
-{
-    return core::toIsoTime(ms ? static_cast<double>(*ms) / static_cast<double>(core::kMsPerDay) : 0.0);
-}
+std::string isoTimeOrMidnight(const std::optional<std::int64_t>& ms) { return core::isoTimeOfMs(ms.value_or(0)); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -56,14 +57,23 @@ std::int64_t dayNumber(DateTime value)
 
 void appendPadded(std::string& out, std::int64_t v, int width)
 {
-    std::string digits = std::to_string(v < 0 ? -v : v);
+    // Digits written from the right into a buffer of its own: the register's and the
+    // history's times are written by the million.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
     if (v < 0) {
         out += '-';
     }
-    for (int i = static_cast<int>(digits.size()); i < width; ++i) {
+    for (auto i = end - p; i < width; ++i) {
         out += '0';
     }
-    out += digits;
+    out.append(p, end);
 }
 
 std::string dateText(int year, int month, int day)
@@ -80,6 +90,7 @@ std::string dateText(int year, int month, int day)
 std::string timeText(int hour, int minute, int second, int msec)
 {
     std::string s;
+    s.reserve(12);
     appendPadded(s, hour, 2);
     s += ':';
     appendPadded(s, minute, 2);
@@ -229,6 +240,15 @@ std::optional<DateTime> parseIsoDate(std::string_view text)
 
 std::optional<DateTime> parseIsoTime(std::string_view text)
 {
+    const std::optional<std::int64_t> ms = parseIsoTimeMs(text);
+    if (!ms) {
+        return std::nullopt;
+    }
+    return static_cast<DateTime>(*ms) / static_cast<DateTime>(kMsPerDay);
+}
+
+std::optional<std::int64_t> parseIsoTimeMs(std::string_view text)
+{
     if (text.size() != 5 && text.size() != 8 && text.size() != 12) {
         return std::nullopt;
     }
@@ -254,7 +274,17 @@ std::optional<DateTime> parseIsoTime(std::string_view text)
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0) {
         return std::nullopt;
     }
-    return encodeTime(hour, minute, second, msec);
+    return ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + msec;
+}
+
+std::string isoTimeOfMs(std::int64_t ms)
+{
+    ms = std::clamp<std::int64_t>(ms, 0, kMsPerDay - 1);
+    const auto msec = static_cast<int>(ms % 1000);
+    ms /= 1000;
+    const auto second = static_cast<int>(ms % 60);
+    ms /= 60;
+    return timeText(static_cast<int>(ms / 60), static_cast<int>(ms % 60), second, msec);
 }
 
 } // namespace core

@@ -61,5 +61,11 @@ std::string toIsoDate(DateTime value);
 std::string toIsoTime(DateTime value);
 std::optional<DateTime> parseIsoDate(std::string_view text);
 std::optional<DateTime> parseIsoTime(std::string_view text);
+/// The same storage forms with the time of day in whole milliseconds, as
+/// timeToMs(parseIsoTime(text)) gives it, without the fraction in between.
+std::optional<std::int64_t> parseIsoTimeMs(std::string_view text);
+/// A time of day in whole milliseconds (kept within 0 ... 86'399'999) in its storage form, as
+/// toIsoTime gives it for the same time.
+std::string isoTimeOfMs(std::int64_t ms);
 
 } // namespace core

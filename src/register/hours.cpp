@@ -180,7 +180,7 @@ DayTimes dayTimesOf(store::Statement& st, int first)
     auto time = [&](int col) -> std::optional<std::int64_t> {
         if (st.isNull(col))
             return std::nullopt;
-        return core::timeToMs(core::parseIsoTime(st.columnText(col)).value_or(0.0));
+        return core::parseIsoTimeMs(st.columnView(col)).value_or(0);
     };
     DayTimes d;
     d.slotStart = time(first).value_or(0);
@@ -190,7 +190,7 @@ DayTimes dayTimesOf(store::Statement& st, int first)
         d.out[static_cast<std::size_t>(n)] = time(first + 3 + 2 * n);
     }
     d.holiday = st.columnInt(first + 12) != 0;
-    d.sunday = st.columnText(first + 13) == "Sunday";
+    d.sunday = st.columnView(first + 13) == "Sunday";
     return d;
 }
 

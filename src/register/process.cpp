@@ -66,18 +66,14 @@ struct Day {
 /// The time of day of a stored time text; 0 for none or one that is no time.
 std::int64_t timeOfText(const std::optional<std::string>& text)
 {
-    if (!text)
-        return 0;
-    const auto t = core::parseIsoTime(*text);
-    return t ? core::timeToMs(*t) : 0;
+    return text ? core::parseIsoTimeMs(*text).value_or(0) : 0;
 }
 
 std::optional<std::int64_t> timeOf(store::Statement& st, int col)
 {
     if (st.isNull(col))
         return std::nullopt;
-    const auto t = core::parseIsoTime(st.columnText(col));
-    return t ? std::optional<std::int64_t>(core::timeToMs(*t)) : std::optional<std::int64_t>(0);
+    return core::parseIsoTimeMs(st.columnView(col)).value_or(0);
 }
 
 /// IN: the In of the first pair whose In and Out are both empty; OUT: the first empty Out.
@@ -112,8 +108,7 @@ std::optional<std::int64_t> typedTime(const std::string& text)
 {
     if (text.empty())
         return std::nullopt;
-    const auto t = core::parseIsoTime(text);
-    return t ? std::optional<std::int64_t>(core::timeToMs(*t)) : std::nullopt;
+    return core::parseIsoTimeMs(text);
 }
 
 /// A line of the Result log and where it leads, if anywhere.
@@ -256,8 +251,6 @@ std::int64_t minutesToMs(const std::string& text, const char* key, const core::R
     return std::llround(minutes * 60'000.0);
 }
 
-std::string isoTime(std::int64_t ms) { return core::toIsoTime(static_cast<double>(ms) / static_cast<double>(kDay)); }
-
 /// A time of a posted register day: employee, day, time of day.
 using PostedCell = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
 
@@ -389,9 +382,11 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             st.reset();
         }
     }
+    // The posted days lie before the period: only a clocking dated up to its first morning
+    // can be theirs (the sets are not searched for the month's others).
     const auto placedByPostedPeriod = [&](std::int64_t employee, const Clocking& c) {
         return (c.day < first && postedSameDay.count({employee, c.day, c.timeMs}) > 0)
-               || postedNextMorning.count({employee, c.day - 1, c.timeMs}) > 0;
+               || (c.day <= first && postedNextMorning.count({employee, c.day - 1, c.timeMs}) > 0);
     };
 
     // The clockings in table order (Date, Time, MobileNo; NULL numbers first), sorted here.
@@ -434,25 +429,31 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 Key k;
                 k.numbered = !st.isNull(3);
                 if (asNumbers) {
-                    const std::string_view date = st.columnView(1);
+                    // The types first: asking for the text converts the value.
+                    if (st.columnType(1) != SQLITE_TEXT || st.columnType(2) != SQLITE_TEXT) {
+                        asNumbers = false;
+                        return;
+                    }
                     const std::string_view time = st.columnView(2);
-                    const auto d = core::parseIsoDate(date);
-                    const auto t = core::parseIsoTime(time);
-                    if (!d || !t || st.columnType(1) != SQLITE_TEXT || st.columnType(2) != SQLITE_TEXT) {
+                    const auto d = core::parseIsoDate(st.columnView(1));
+                    const auto t = core::parseIsoTimeMs(time);
+                    if (!d || !t) {
                         asNumbers = false;
                         return;
                     }
                     c.day = static_cast<std::int64_t>(*d);
-                    c.timeMs = core::timeToMs(*t);
+                    c.timeMs = *t;
                     k.timeKey = c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
                 } else {
                     storedTexts.emplace_back(st.columnText(1), st.columnText(2));
                 }
                 c.rowid = st.columnInt(0);
-                c.number = st.columnText(3);
-                c.status = st.columnText(4);
-                c.unused = st.isNull(5) || st.columnInt(5) == 0;
-                c.markedUsed = !st.isNull(5) && st.columnInt(5) == 1;
+                if (k.numbered)
+                    c.number = st.columnView(3);
+                c.status = st.columnView(4);
+                const std::int64_t used = st.isNull(5) ? 0 : st.columnInt(5);
+                c.unused = used == 0;
+                c.markedUsed = used == 1;
                 clockings.push_back(std::move(c));
                 keys.push_back(k);
             }
@@ -479,9 +480,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             readAll();
             for (std::size_t i = 0; i < clockings.size(); ++i) {
                 const auto d = core::parseIsoDate(storedTexts[i].first);
-                const auto t = core::parseIsoTime(storedTexts[i].second);
                 clockings[i].day = d ? static_cast<std::int64_t>(*d) : 0;
-                clockings[i].timeMs = t ? core::timeToMs(*t) : 0;
+                clockings[i].timeMs = core::parseIsoTimeMs(storedTexts[i].second).value_or(0);
             }
         }
         // The order, sorted on small keys; then the clockings are put in it in place.
@@ -827,7 +827,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 if (const ChangedDay* d = byRow[i])
                     for (std::size_t n = 0; n < 10; ++n)
                         if (d->times[n] != kNoTime)
-                            texts[n] = isoTime(d->times[n]);
+                            texts[n] = core::isoTimeOfMs(d->times[n]);
                 return texts;
             });
         } else {
@@ -835,7 +835,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 for (std::size_t n = 0; n < 10; ++n) {
                     const int p = 1 + static_cast<int>(n);
                     if (d.times[n] != kNoTime)
-                        writeDay.bind(p, std::string_view(isoTime(d.times[n])));
+                        writeDay.bind(p, std::string_view(core::isoTimeOfMs(d.times[n])));
                     else
                         writeDay.bindNull(p);
                 }

@@ -5,7 +5,9 @@
 #include <QDate>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 
@@ -376,6 +378,37 @@ TEST(StorageForms, ParsedTimesHaveTheirValue)
     EXPECT_EQ(parseIsoTime("13:05:09.070"), std::optional<DateTime>(encodeTime(13, 5, 9, 70)));
     EXPECT_EQ(toIsoTime(46366.5), "12:00:00");
     EXPECT_EQ(toIsoDate(46366.99), "2026-12-10");
+}
+
+// The millisecond forms agree with the fraction forms: the same texts taken and refused with
+// the same time, and every time of day written as toIsoTime writes it.
+TEST(StorageForms, MillisecondFormsAgreeWithTheFractionForms)
+{
+    for (const char* text : {"00:00", "23:59", "13:05:09", "13:05:09.070", "23:59:59.999", "00:00:00.001", "24:00",
+                             "12:60", "12:00:60", "13:05:9", "13:05:09.07", "13.05.09", "ab:cd", ""}) {
+        const auto fraction = parseIsoTime(text);
+        const auto ms = parseIsoTimeMs(text);
+        ASSERT_EQ(ms.has_value(), fraction.has_value()) << text;
+        if (ms) {
+            EXPECT_EQ(*ms, timeToMs(*fraction)) << text;
+        }
+    }
+    std::vector<std::int64_t> times;
+    for (std::int64_t ms = 0; ms < kMsPerDay; ms += 997)
+        times.push_back(ms);
+    for (std::int64_t ms = 0; ms < 2000; ++ms) {
+        times.push_back(ms);
+        times.push_back(kMsPerDay - 1 - ms);
+    }
+    for (const std::int64_t ms : times) {
+        const std::string text = isoTimeOfMs(ms);
+        ASSERT_EQ(text, toIsoTime(static_cast<double>(ms) / static_cast<double>(kMsPerDay))) << ms;
+        ASSERT_EQ(parseIsoTimeMs(text), std::optional<std::int64_t>(ms)) << text;
+    }
+    EXPECT_EQ(isoTimeOfMs(-5), "00:00:00");
+    EXPECT_EQ(isoTimeOfMs(kMsPerDay), "23:59:59.999");
+    EXPECT_EQ(toIsoDate(encodeDate(1, 2, 3)), "0001-02-03");
+    EXPECT_EQ(toIsoDate(encodeDate(9999, 12, 31)), "9999-12-31");
 }
 
 } // namespace
