@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "core/datetime.h"
 #include "core/error.h"
 #include "core/numparse.h"
+#include "core/orderedworker.h"
 #include "core/regional.h"
 #include "core/services.h"
 #include "register/build.h"
@@ -344,51 +347,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 last = static_cast<std::int64_t>(*d);
         }
     }
-    // The times the clerk typed into the register days of the period: they stand over what
-    // the pass places (a forgotten clock-out typed in survives the rebuild of the register).
-    const auto typed = last >= first ? latestTypedCells(db, static_cast<double>(first), static_cast<double>(last))
-                                     : std::map<std::pair<std::int64_t, std::int64_t>, TypedCells>{};
-    std::vector<LogLine> keptOut;
-    // The clockings that a posted period placed: the history's register days just before
-    // this period hold them. They are neither placed again nor listed. A clocking of such a
-    // day's own date is the day's when one of its cells holds that time; one of the next
-    // morning is the day's when the day's slot runs across midnight and a cell holds that
-    // time before the slot's start (the night's OUT). The history of the period itself does
-    // not count, so a period processed again after its posting is processed as before.
-    std::set<PostedCell> postedSameDay;
-    std::set<PostedCell> postedNextMorning;
-    {
-        // Through the posted periods that reach those days (a small table) and the history's
-        // index by period: a site with years of history reads one period's rows, not all.
-        const std::string from = core::toIsoDate(static_cast<double>(first - 2));
-        const std::string to = core::toIsoDate(static_cast<double>(first - 1));
-        std::vector<std::int64_t> periods;
-        {
-            store::Statement st(db, "SELECT Period FROM PerHistory WHERE ifnull(EndDate, ?1) >= ?1 "
-                                    "AND ifnull(StartDate, ?2) <= ?2");
-            st.bind(1, std::string_view(from));
-            st.bind(2, std::string_view(to));
-            while (st.step())
-                periods.push_back(st.columnInt(0));
-        }
-        store::Statement st(db, "SELECT EmployeeNo, Date, INTime, OUTTime, In1, Out1, In2, Out2, In3, Out3, In4, Out4, "
-                                "In5, Out5 FROM History WHERE Period = ? AND Date BETWEEN ? AND ? "
-                                "AND EmployeeNo IS NOT NULL");
-        st.bind(2, std::string_view(from));
-        st.bind(3, std::string_view(to));
-        for (const std::int64_t period : periods) {
-            st.bind(1, period);
-            readPostedCells(st, postedSameDay, postedNextMorning);
-            st.reset();
-        }
-    }
-    // The posted days lie before the period: only a clocking dated up to its first morning
-    // can be theirs (the sets are not searched for the month's others).
-    const auto placedByPostedPeriod = [&](std::int64_t employee, const Clocking& c) {
-        return (c.day < first && postedSameDay.count({employee, c.day, c.timeMs}) > 0)
-               || (c.day <= first && postedNextMorning.count({employee, c.day - 1, c.timeMs}) > 0);
-    };
-
     // The clockings in table order (Date, Time, MobileNo; NULL numbers first), sorted here.
     // When the table's first clocking lies more than two days before the period, the walk
     // starts at the first clocking dated the day before it. So only the clockings from two
@@ -396,6 +354,9 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // clockings for years reads one month's), with any whose date is no text: when older
     // ones exist, the first clocking lies before those two days.
     std::vector<Clocking> clockings;
+    /// The clockings (their places in table order) of each clock number.
+    using ByNumber = std::unordered_map<std::string, std::vector<std::size_t>>;
+    std::future<ByNumber> arranged; // after the clockings: it is waited for before they go
     {
         // What the order needs beside the clocking itself, kept apart so that a million
         // clockings are held once: the time of day with the form of its text (HH:MM,
@@ -484,66 +445,123 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 clockings[i].timeMs = core::parseIsoTimeMs(storedTexts[i].second).value_or(0);
             }
         }
-        // The order, sorted on small keys; then the clockings are put in it in place.
-        std::vector<std::uint32_t> order(clockings.size());
-        for (std::size_t i = 0; i < clockings.size(); ++i)
-            order[i] = static_cast<std::uint32_t>(i);
-        const auto byNumberAndStoring = [&](std::uint32_t i, std::uint32_t j) {
-            if (keys[i].numbered != keys[j].numbered)
-                return !keys[i].numbered;
-            if (const int n = clockings[i].number.compare(clockings[j].number))
-                return n < 0;
-            return clockings[i].rowid < clockings[j].rowid;
-        };
-        if (asNumbers) {
-            std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                if (clockings[i].day != clockings[j].day)
-                    return clockings[i].day < clockings[j].day;
-                if (keys[i].timeKey != keys[j].timeKey)
-                    return keys[i].timeKey < keys[j].timeKey;
-                return byNumberAndStoring(i, j);
-            });
-        } else {
-            std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
-                    return d < 0;
-                if (const int t = storedTexts[i].second.compare(storedTexts[j].second))
-                    return t < 0;
-                return byNumberAndStoring(i, j);
-            });
-        }
-        keys = {};
-        storedTexts = {};
-        // Place k takes the clocking at order[k]: each cycle of the permutation is followed
-        // once, its places marked done as they are filled.
-        for (std::size_t start = 0; start < order.size(); ++start) {
-            if (order[start] == start)
-                continue;
-            Clocking held = std::move(clockings[start]);
-            std::size_t at = start;
-            for (;;) {
-                const std::size_t next = order[at];
-                order[at] = static_cast<std::uint32_t>(at);
-                if (next == start) {
-                    clockings[at] = std::move(held);
-                    break;
+        // Put in order on a thread of its own while this one reads the typed cells, the posted
+        // days and the day jobs' nights below.
+        arranged =
+            std::async(std::launch::async, [&clockings, keys = std::move(keys), storedTexts = std::move(storedTexts),
+                                            asNumbers, olderRows, first]() mutable {
+                // The order, sorted on small keys; then the clockings are put in it in place.
+                std::vector<std::uint32_t> order(clockings.size());
+                for (std::size_t i = 0; i < clockings.size(); ++i)
+                    order[i] = static_cast<std::uint32_t>(i);
+                const auto byNumberAndStoring = [&](std::uint32_t i, std::uint32_t j) {
+                    if (keys[i].numbered != keys[j].numbered)
+                        return !keys[i].numbered;
+                    if (const int n = clockings[i].number.compare(clockings[j].number))
+                        return n < 0;
+                    return clockings[i].rowid < clockings[j].rowid;
+                };
+                if (asNumbers) {
+                    std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+                        if (clockings[i].day != clockings[j].day)
+                            return clockings[i].day < clockings[j].day;
+                        if (keys[i].timeKey != keys[j].timeKey)
+                            return keys[i].timeKey < keys[j].timeKey;
+                        return byNumberAndStoring(i, j);
+                    });
+                } else {
+                    std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+                        if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
+                            return d < 0;
+                        if (const int t = storedTexts[i].second.compare(storedTexts[j].second))
+                            return t < 0;
+                        return byNumberAndStoring(i, j);
+                    });
                 }
-                clockings[at] = std::move(clockings[next]);
-                at = next;
-            }
-        }
-        // When older clockings exist, the walk starts at the first one dated the day before
-        // the period; otherwise at the first one there is, unless it lies before those two days.
-        std::size_t firstKept = 0;
-        if (olderRows || (!clockings.empty() && clockings.front().day < first - 2))
-            while (firstKept < clockings.size() && clockings[firstKept].day < first - 1)
-                ++firstKept;
-        clockings.erase(clockings.begin(), clockings.begin() + static_cast<std::ptrdiff_t>(firstKept));
+                keys = {};
+                storedTexts = {};
+                // Place k takes the clocking at order[k]: each cycle of the permutation is followed
+                // once, its places marked done as they are filled.
+                for (std::size_t start = 0; start < order.size(); ++start) {
+                    if (order[start] == start)
+                        continue;
+                    Clocking held = std::move(clockings[start]);
+                    std::size_t at = start;
+                    for (;;) {
+                        const std::size_t next = order[at];
+                        order[at] = static_cast<std::uint32_t>(at);
+                        if (next == start) {
+                            clockings[at] = std::move(held);
+                            break;
+                        }
+                        clockings[at] = std::move(clockings[next]);
+                        at = next;
+                    }
+                }
+                // When older clockings exist, the walk starts at the first one dated the day before
+                // the period; otherwise at the first one there is, unless it lies before those two days.
+                std::size_t firstKept = 0;
+                if (olderRows || (!clockings.empty() && clockings.front().day < first - 2))
+                    while (firstKept < clockings.size() && clockings[firstKept].day < first - 1)
+                        ++firstKept;
+                clockings.erase(clockings.begin(), clockings.begin() + static_cast<std::ptrdiff_t>(firstKept));
+                ByNumber byNumber;
+                for (std::size_t i = 0; i < clockings.size(); ++i)
+                    byNumber[clockings[i].number].push_back(i);
+                return byNumber;
+            });
     }
+    // The times the clerk typed into the register days of the period: they stand over what
+    // the pass places (a forgotten clock-out typed in survives the rebuild of the register).
+    const auto typed = last >= first ? latestTypedCells(db, static_cast<double>(first), static_cast<double>(last))
+                                     : std::map<std::pair<std::int64_t, std::int64_t>, TypedCells>{};
+    std::vector<LogLine> keptOut;
+    // The clockings that a posted period placed: the history's register days just before
+    // this period hold them. They are neither placed again nor listed. A clocking of such a
+    // day's own date is the day's when one of its cells holds that time; one of the next
+    // morning is the day's when the day's slot runs across midnight and a cell holds that
+    // time before the slot's start (the night's OUT). The history of the period itself does
+    // not count, so a period processed again after its posting is processed as before.
+    std::set<PostedCell> postedSameDay;
+    std::set<PostedCell> postedNextMorning;
+    {
+        // Through the posted periods that reach those days (a small table) and the history's
+        // index by period: a site with years of history reads one period's rows, not all.
+        const std::string from = core::toIsoDate(static_cast<double>(first - 2));
+        const std::string to = core::toIsoDate(static_cast<double>(first - 1));
+        std::vector<std::int64_t> periods;
+        {
+            store::Statement st(db, "SELECT Period FROM PerHistory WHERE ifnull(EndDate, ?1) >= ?1 "
+                                    "AND ifnull(StartDate, ?2) <= ?2");
+            st.bind(1, std::string_view(from));
+            st.bind(2, std::string_view(to));
+            while (st.step())
+                periods.push_back(st.columnInt(0));
+        }
+        store::Statement st(db, "SELECT EmployeeNo, Date, INTime, OUTTime, In1, Out1, In2, Out2, In3, Out3, In4, Out4, "
+                                "In5, Out5 FROM History WHERE Period = ? AND Date BETWEEN ? AND ? "
+                                "AND EmployeeNo IS NOT NULL");
+        st.bind(2, std::string_view(from));
+        st.bind(3, std::string_view(to));
+        for (const std::int64_t period : periods) {
+            st.bind(1, period);
+            readPostedCells(st, postedSameDay, postedNextMorning);
+            st.reset();
+        }
+    }
+    // The posted days lie before the period: only a clocking dated up to its first morning
+    // can be theirs (the sets are not searched for the month's others).
+    const auto placedByPostedPeriod = [&](std::int64_t employee, const Clocking& c) {
+        return (c.day < first && postedSameDay.count({employee, c.day, c.timeMs}) > 0)
+               || (c.day <= first && postedNextMorning.count({employee, c.day - 1, c.timeMs}) > 0);
+    };
+
+    // Slot 1 keeps to the day of a clocking's date: times across midnight pay a night wrongly.
+    std::vector<LogLine> dayJobNights;
+    for (std::string& line : workforce::dayJobNights(db, regional))
+        dayJobNights.push_back({std::move(line), {}});
+    const ByNumber byNumber = arranged.get();
     LogTexts texts(regional);
-    std::unordered_map<std::string, std::vector<std::size_t>> byNumber;
-    for (std::size_t i = 0; i < clockings.size(); ++i)
-        byNumber[clockings[i].number].push_back(i);
 
     // The numbers among the considered clockings that no employee has as MobileNo or
     // PayrollNo: count, first and last moment (the clockings are in time order).
@@ -561,7 +579,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         std::sort(numbers.begin(), numbers.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
         for (const std::string* number : numbers) {
             std::vector<const Clocking*> considered;
-            for (const std::size_t i : byNumber[*number])
+            for (const std::size_t i : byNumber.at(*number))
                 if (!addMode || clockings[i].unused)
                     considered.push_back(&clockings[i]);
             if (considered.empty())
@@ -604,10 +622,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             shared.push_back({line + " - " + core::counted(held, "clocking", "clockings") + " not placed", {}});
         }
     }
-    // Slot 1 keeps to the day of a clocking's date: times across midnight pay a night wrongly.
-    std::vector<LogLine> dayJobNights;
-    for (std::string& line : workforce::dayJobNights(db, regional))
-        dayJobNights.push_back({std::move(line), {}});
 
     std::vector<LogLine> incomplete;
     /// The clockings placed for an employee, to be measured from the employee's place.
@@ -639,7 +653,33 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     store::Statement writeDay(db, "UPDATE Attendance SET In1 = ?, Out1 = ?, In2 = ?, Out2 = ?, In3 = ?, Out3 = ?, "
                                   "In4 = ?, Out4 = ?, In5 = ?, Out5 = ? WHERE rowid = ?");
 
-    for (const Employee& e : employees) {
+    /// An employee handed to the placing, with the register days read for the employee (in
+    /// reset mode the placing makes them from the plan itself).
+    struct EmployeeWork {
+        std::size_t employee = 0;
+        std::vector<Day> days;
+    };
+    /// What the placing made of an employee; taken back in the employees' order.
+    struct EmployeeResult {
+        std::size_t employee = 0;
+        std::vector<LogLine> notPlaced;
+        std::vector<LogLine> keptOut;
+        std::vector<LogLine> incomplete;
+        std::vector<Placed> placed;
+        std::vector<ChangedDay> changed;
+        int typedPutBack = 0;
+    };
+    // The placing runs on a thread of its own, beside this one, which keeps the database: it
+    // words its lines with a locale of its own. It reads the clockings, the employees and the
+    // typed cells, and writes only the marks of its employee's clockings and, in reset mode,
+    // the slot times of its employee's planned rows, which this thread reads once the
+    // employee's result is taken.
+    const core::Regional ownRegional = core::Regional::pinned(regional.locale());
+    LogTexts own(ownRegional);
+    const auto placeFor = [&](EmployeeWork& work) {
+        const Employee& e = employees[work.employee];
+        EmployeeResult out;
+        out.employee = work.employee;
         // This employee's clockings in table order: those numbered MobileNo or PayrollNo.
         std::vector<std::size_t> mine;
         for (const std::string* number : {&e.mobile, &e.payroll}) {
@@ -656,7 +696,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                    mine.end());
         std::sort(mine.begin(), mine.end());
 
-        std::vector<Day> days;
+        std::vector<Day>& days = work.days;
         if (plan) {
             const auto range = plannedRows.find(e.no);
             for (std::size_t i = range == plannedRows.end() ? 0 : range->second.first;
@@ -674,7 +714,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                             text && !text->empty() ? text : std::optional<std::string>();
                         if (text && (text->empty() || core::parseIsoTime(*text)) && slotTime != want) {
                             slotTime = want;
-                            ++summary.typedPutBack;
+                            ++out.typedPutBack;
                         }
                     }
                 }
@@ -684,22 +724,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 days.push_back(d);
             }
         }
-        readDays.bind(1, e.no);
-        while (!plan && readDays.step()) {
-            Day d;
-            d.rowid = readDays.columnInt(0);
-            const auto date = core::parseIsoDate(readDays.columnText(1));
-            d.date = date ? static_cast<std::int64_t>(*date) : 0;
-            d.ti = timeOf(readDays, 2).value_or(0);
-            d.to = timeOf(readDays, 3).value_or(0);
-            d.slot = readDays.isNull(4) ? 0 : static_cast<int>(readDays.columnInt(4));
-            for (std::size_t n = 0; n < 5; ++n) {
-                d.in[n] = timeOf(readDays, 5 + 2 * static_cast<int>(n));
-                d.out[n] = timeOf(readDays, 6 + 2 * static_cast<int>(n));
-            }
-            days.push_back(d);
-        }
-        readDays.reset();
 
         const std::int64_t early = std::llround(e.early * 3'600'000.0);
         const std::int64_t late = std::llround(e.late * 3'600'000.0);
@@ -769,27 +793,25 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 if (from) {
                     Clocking& k = clockings[*from];
                     k.keptOut = true;
-                    keptOut.push_back({texts.line(k) + " - " + kTypedCellFields[n] + " typed "
-                                           + (want ? texts.time(*want) : std::string("empty")) + " on "
-                                           + texts.date(d.date),
-                                       core::ResultPlace::ofDay(e.no, static_cast<double>(d.date))});
+                    out.keptOut.push_back({own.line(k) + " - " + kTypedCellFields[n] + " typed "
+                                               + (want ? own.time(*want) : std::string("empty")) + " on "
+                                               + own.date(d.date),
+                                           core::ResultPlace::ofDay(e.no, static_cast<double>(d.date))});
                 }
                 cell = want;
                 from.reset();
                 d.dirty = true;
-                ++summary.typedPutBack;
+                ++out.typedPutBack;
             }
         }
         if (distance.on())
             for (std::size_t j = 0; j < mine.size(); ++j)
                 if (checking ? clockings[mine[j]].markedUsed : taken[j] != 0)
-                    placedFor.push_back({&e, mine[j]});
+                    out.placed.push_back({&e, mine[j]});
         for (std::size_t j = 0; j < mine.size(); ++j)
-            if (offered[j] && !taken[j]) {
-                ui.appendResult(texts.line(clockings[mine[j]]),
-                                core::ResultPlace::ofClocking(clockings[mine[j]].rowid));
-                ++summary.notPlaced;
-            }
+            if (offered[j] && !taken[j])
+                out.notPlaced.push_back(
+                    {own.line(clockings[mine[j]]), core::ResultPlace::ofClocking(clockings[mine[j]].rowid)});
         for (const Day& d : days) {
             const std::vector<int> pairs = incompletePairs(d);
             if (pairs.empty())
@@ -797,8 +819,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             std::string which = pairs.size() == 1 ? "pair " : "pairs ";
             for (std::size_t n = 0; n < pairs.size(); ++n)
                 which += (n ? ", " : "") + std::to_string(pairs[n]);
-            incomplete.push_back({std::to_string(e.no) + " - " + e.name + " - " + texts.date(d.date) + " - " + which,
-                                  core::ResultPlace::ofDay(e.no, static_cast<double>(d.date))});
+            out.incomplete.push_back({std::to_string(e.no) + " - " + e.name + " - " + own.date(d.date) + " - " + which,
+                                      core::ResultPlace::ofDay(e.no, static_cast<double>(d.date))});
         }
         for (const Day& d : days)
             if (d.dirty) {
@@ -807,10 +829,62 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                     c.times[2 * n] = d.in[n].value_or(kNoTime);
                     c.times[2 * n + 1] = d.out[n].value_or(kNoTime);
                 }
-                changed.push_back(c);
+                out.changed.push_back(c);
             }
+        return out;
+    };
+    std::vector<LogLine> notPlaced;
+    std::size_t employeesIn = 0; ///< employees whose results are taken
+    constexpr std::size_t kNoChange = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> changedAt(plan ? plan->days.size() : 0, kNoChange); ///< planned row -> changed
+    const auto takeIn = [&](EmployeeResult r) {
+        summary.notPlaced += static_cast<int>(r.notPlaced.size());
+        summary.typedPutBack += r.typedPutBack;
+        std::move(r.notPlaced.begin(), r.notPlaced.end(), std::back_inserter(notPlaced));
+        std::move(r.keptOut.begin(), r.keptOut.end(), std::back_inserter(keptOut));
+        std::move(r.incomplete.begin(), r.incomplete.end(), std::back_inserter(incomplete));
+        placedFor.insert(placedFor.end(), r.placed.begin(), r.placed.end());
+        for (const ChangedDay& c : r.changed) {
+            if (plan)
+                changedAt[c.planned] = changed.size();
+            changed.push_back(c);
+        }
+        ++employeesIn;
         ui.stepProgress();
         ui.repaint();
+    };
+    // Made after everything the placing touches: on the way out it is stopped and waited for
+    // before any of that goes.
+    core::OrderedWorker<EmployeeWork, EmployeeResult> placing(placeFor, plan ? employees.size() + 1 : 64);
+    if (plan) {
+        // Placed while the new register is written (below), as far ahead as it gets.
+        for (std::size_t k = 0; k < employees.size(); ++k)
+            placing.submit({k, {}});
+    } else {
+        for (std::size_t k = 0; k < employees.size(); ++k) {
+            EmployeeWork work{k, {}};
+            readDays.bind(1, employees[k].no);
+            while (readDays.step()) {
+                Day d;
+                d.rowid = readDays.columnInt(0);
+                const auto date = core::parseIsoDate(readDays.columnText(1));
+                d.date = date ? static_cast<std::int64_t>(*date) : 0;
+                d.ti = timeOf(readDays, 2).value_or(0);
+                d.to = timeOf(readDays, 3).value_or(0);
+                d.slot = readDays.isNull(4) ? 0 : static_cast<int>(readDays.columnInt(4));
+                for (std::size_t n = 0; n < 5; ++n) {
+                    d.in[n] = timeOf(readDays, 5 + 2 * static_cast<int>(n));
+                    d.out[n] = timeOf(readDays, 6 + 2 * static_cast<int>(n));
+                }
+                work.days.push_back(d);
+            }
+            readDays.reset();
+            placing.submit(std::move(work));
+            while (auto r = placing.tryTake())
+                takeIn(std::move(*r));
+        }
+        while (placing.pending() > 0)
+            takeIn(placing.take());
     }
     // The placements are written at the end, all or none: the new register with its pairs
     // (reset mode) or the register days that took a clocking, then the Used marks in one
@@ -819,17 +893,25 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     if (!checking) {
         store::Savepoint writing(db, "clock_pass");
         if (plan) {
-            std::vector<const ChangedDay*> byRow(plan->days.size(), nullptr);
-            for (const ChangedDay& d : changed)
-                byRow[d.planned] = &d;
+            // A planned row is written once every employee of its number is placed.
+            std::unordered_map<std::int64_t, std::size_t> lastOfNumber;
+            for (std::size_t k = 0; k < employees.size(); ++k)
+                lastOfNumber[employees[k].no] = k;
             writeResetAttRegister(db, *plan, [&](std::size_t i) {
+                const auto last = lastOfNumber.find(plan->days[i].employeeNo);
+                while (last != lastOfNumber.end() && employeesIn <= last->second)
+                    takeIn(placing.take());
                 PairTexts texts;
-                if (const ChangedDay* d = byRow[i])
+                if (changedAt[i] != kNoChange) {
+                    const ChangedDay& d = changed[changedAt[i]];
                     for (std::size_t n = 0; n < 10; ++n)
-                        if (d->times[n] != kNoTime)
-                            texts[n] = core::isoTimeOfMs(d->times[n]);
+                        if (d.times[n] != kNoTime)
+                            texts[n] = core::isoTimeOfMs(d.times[n]);
+                }
                 return texts;
             });
+            while (placing.pending() > 0) // employees without a register row
+                takeIn(placing.take());
         } else {
             for (const ChangedDay& d : changed) {
                 for (std::size_t n = 0; n < 10; ++n) {
@@ -851,6 +933,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         store::updateRows(db, "ClkData", "Used = 1", rows);
         writing.release();
     }
+    for (const LogLine& line : notPlaced)
+        ui.appendResult(line.text, *line.place);
     for (const Clocking& c : clockings)
         if (c.placed && !c.keptOut)
             ++summary.placed;
