@@ -366,9 +366,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             std::int64_t timeKey = 0;
             bool numbered = false;
         };
-        std::vector<Key> keys;
-        /// The date and time texts, kept only when some date or time is not in ISO form.
-        std::vector<std::pair<std::string, std::string>> storedTexts;
         const bool ranged = last >= first && first > 2;
         const std::string from = ranged ? core::toIsoDate(static_cast<double>(first - 2)) : std::string();
         bool olderRows = false; // clockings dated before those two days (not read)
@@ -379,34 +376,40 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         }
         // Read with the dates and times as numbers; a text that is not in ISO form (another
         // program's) sends the whole read back to comparing the texts themselves.
-        bool asNumbers = true;
-        auto readRows = [&](const std::string& where) {
-            store::Statement st(db,
+        struct Rows {
+            std::vector<Clocking> clockings;
+            std::vector<Key> keys;
+            std::vector<std::pair<std::string, std::string>> texts; ///< the date and time texts, when read so
+            bool asNumbers = true; ///< read with numbers; false too when a row was found not to be
+        };
+        const auto readRows = [](store::Database& from, const std::string& where,
+                                 const std::vector<std::string>& params, Rows& into) {
+            store::Statement st(from,
                                 "SELECT rowid, Date, Time, MobileNo, ifnull(Status, ''), Used FROM ClkData" + where);
-            if (where.find('?') != std::string::npos)
-                st.bind(1, std::string_view(from));
+            for (std::size_t n = 0; n < params.size(); ++n)
+                st.bind(static_cast<int>(n) + 1, std::string_view(params[n]));
             while (st.step()) {
                 Clocking c;
                 Key k;
                 k.numbered = !st.isNull(3);
-                if (asNumbers) {
+                if (into.asNumbers) {
                     // The types first: asking for the text converts the value.
                     if (st.columnType(1) != SQLITE_TEXT || st.columnType(2) != SQLITE_TEXT) {
-                        asNumbers = false;
+                        into.asNumbers = false;
                         return;
                     }
                     const std::string_view time = st.columnView(2);
                     const auto d = core::parseIsoDate(st.columnView(1));
                     const auto t = core::parseIsoTimeMs(time);
                     if (!d || !t) {
-                        asNumbers = false;
+                        into.asNumbers = false;
                         return;
                     }
                     c.day = static_cast<std::int64_t>(*d);
                     c.timeMs = *t;
                     k.timeKey = c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
                 } else {
-                    storedTexts.emplace_back(st.columnText(1), st.columnText(2));
+                    into.texts.emplace_back(st.columnText(1), st.columnText(2));
                 }
                 c.rowid = st.columnInt(0);
                 if (k.numbered)
@@ -415,36 +418,71 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 const std::int64_t used = st.isNull(5) ? 0 : st.columnInt(5);
                 c.unused = used == 0;
                 c.markedUsed = used == 1;
-                clockings.push_back(std::move(c));
-                keys.push_back(k);
+                into.clockings.push_back(std::move(c));
+                into.keys.push_back(k);
             }
         };
-        auto readAll = [&] {
+        const auto count = [&](const std::string& where, const std::vector<std::string>& params) {
+            store::Statement st(db, "SELECT count(*) FROM ClkData" + where);
+            for (std::size_t n = 0; n < params.size(); ++n)
+                st.bind(static_cast<int>(n) + 1, std::string_view(params[n]));
+            return st.step() ? static_cast<std::size_t>(st.columnInt(0)) : std::size_t{0};
+        };
+        Rows rows;
+        bool read = false;
+        if (ranged && db.othersReadAsThisDoes()) {
+            // The later half of the dates is read on a second connection beside this one.
+            const std::string mid = core::toIsoDate(static_cast<double>(first - 2 + (last + 3 - first) / 2));
+            std::future<Rows> later = std::async(std::launch::async, [&] {
+                Rows r;
+                store::Database other(db.file(), store::Database::Mode::ReadOnly);
+                readRows(other, " WHERE Date >= ?", {mid}, r);
+                return r;
+            });
+            const std::size_t laterCount = count(" WHERE Date >= ?", {mid});
+            rows.clockings.reserve(count(" WHERE Date >= ? AND Date < ?", {from, mid}) + laterCount);
+            rows.keys.reserve(rows.clockings.capacity());
+            readRows(db, " WHERE Date >= ? AND Date < ?", {from, mid}, rows);
+            if (rows.asNumbers)
+                readRows(db, " WHERE Date < ''", {}, rows); // a date stored as a number sorts by its digits
+            Rows r;
+            try {
+                r = later.get();
+            } catch (const std::exception&) {
+                r = Rows{}; // the second connection could not read: this one reads its half
+                readRows(db, " WHERE Date >= ?", {mid}, r);
+            }
+            rows.asNumbers = rows.asNumbers && r.asNumbers;
+            std::move(r.clockings.begin(), r.clockings.end(), std::back_inserter(rows.clockings));
+            rows.keys.insert(rows.keys.end(), r.keys.begin(), r.keys.end());
+            read = true;
+        }
+        const auto readAll = [&] {
             if (ranged) {
-                store::Statement count(db, "SELECT count(*) FROM ClkData WHERE Date >= ?");
-                count.bind(1, std::string_view(from));
-                if (count.step()) {
-                    clockings.reserve(static_cast<std::size_t>(count.columnInt(0)));
-                    keys.reserve(clockings.capacity());
-                }
-                readRows(" WHERE Date >= ?");
-                readRows(" WHERE Date < ''"); // a date stored as a number sorts by its digits
+                rows.clockings.reserve(count(" WHERE Date >= ?", {from}));
+                rows.keys.reserve(rows.clockings.capacity());
+                readRows(db, " WHERE Date >= ?", {from}, rows);
+                readRows(db, " WHERE Date < ''", {}, rows); // a date stored as a number sorts by its digits
             } else {
-                readRows("");
+                readRows(db, "", {}, rows);
             }
         };
-        readAll();
-        if (!asNumbers) {
-            clockings.clear();
-            keys.clear();
-            storedTexts.clear();
+        if (!read)
             readAll();
-            for (std::size_t i = 0; i < clockings.size(); ++i) {
-                const auto d = core::parseIsoDate(storedTexts[i].first);
-                clockings[i].day = d ? static_cast<std::int64_t>(*d) : 0;
-                clockings[i].timeMs = core::parseIsoTimeMs(storedTexts[i].second).value_or(0);
+        if (!rows.asNumbers) {
+            rows = Rows{};
+            rows.asNumbers = false;
+            readAll();
+            for (std::size_t i = 0; i < rows.clockings.size(); ++i) {
+                const auto d = core::parseIsoDate(rows.texts[i].first);
+                rows.clockings[i].day = d ? static_cast<std::int64_t>(*d) : 0;
+                rows.clockings[i].timeMs = core::parseIsoTimeMs(rows.texts[i].second).value_or(0);
             }
         }
+        clockings = std::move(rows.clockings);
+        std::vector<Key> keys = std::move(rows.keys);
+        std::vector<std::pair<std::string, std::string>> storedTexts = std::move(rows.texts);
+        const bool asNumbers = rows.asNumbers;
         // Put in order on a thread of its own while this one reads the typed cells, the posted
         // days and the day jobs' nights below.
         arranged =

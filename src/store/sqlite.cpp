@@ -183,6 +183,15 @@ std::int64_t Database::dataVersion()
 
 bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+bool Database::othersReadAsThisDoes() const
+{
+    if (file_.empty() || file_ == ":memory:")
+        return false;
+    if (!inTransaction())
+        return true;
+    return ownTransaction_ && immediate_ && sqlite3_total_changes64(db_) == changesAtBegin_;
+}
+
 bool Database::tableExists(std::string_view name)
 {
     Statement st(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");

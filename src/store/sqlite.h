@@ -82,6 +82,10 @@ public:
     /// data_version): it moves when another program changed the database.
     std::int64_t dataVersion();
     bool inTransaction() const;
+    /// Whether another connection opened on the file now reads the rows this one reads: the
+    /// file is one (not ":memory:"), and either no transaction is open, or one that a
+    /// Transaction began IMMEDIATE (nobody else can commit meanwhile) has changed nothing yet.
+    bool othersReadAsThisDoes() const;
     bool tableExists(std::string_view name);
     const std::string& file() const { return file_; }
     sqlite3* handle() const { return db_; }

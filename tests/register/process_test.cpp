@@ -932,6 +932,46 @@ TEST(ProcessReference, GeneratedMonthMatchesRowByRowPass)
     EXPECT_GT(tally.sharedNumber, 0);
 }
 
+// On a database file the pass reads the later half of the clockings' dates on a second
+// connection, beside the first: the month gives what the row-by-row pass gives all the same,
+// also when the file holds a time in no ISO form (all read again as texts).
+TEST(ProcessReference, GeneratedMonthOnAFileMatchesRowByRowPass)
+{
+    const char* const variants[] = {"", "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) "
+                                        "VALUES ('2024-05-29', '8:00', '0999999', 'IN', 0)"};
+    for (const char* sql : variants) {
+        SCOPED_TRACE(*sql ? "a time in no ISO form late in the month" : "every time in ISO form");
+        testsupport::TempDir dir;
+        MonthGenerator generator;
+        MemoryStore real(dir / "site.db");
+        MemoryStore ref;
+        real.tables->openAll();
+        ref.tables->openAll();
+        const std::string month = generator.month();
+        for (MemoryStore* s : {&real, &ref}) {
+            s->db->exec(month);
+            s->db->exec(sql);
+        }
+        // Clockings early and late in the month: on both sides of the split.
+        ASSERT_EQ(queryLines(*real.db, "SELECT min(Date), max(Date) FROM Period").at(0), "2024-05-01|2024-05-31");
+        ASSERT_GT(std::stoi(queryLines(*real.db, "SELECT count(*) FROM ClkData WHERE Date < '2024-05-10'").at(0)), 100);
+        ASSERT_GT(std::stoi(queryLines(*real.db, "SELECT count(*) FROM ClkData WHERE Date > '2024-05-22'").at(0)), 100);
+        reference::Tally tally;
+        FakeServices ui;
+        ui.answerAllYes = true;
+        bool twoReaders = false;
+        const auto summary = testsupport::asCommand(
+            real, ui, {{store::Table::Employee, store::Table::Attendance, store::Table::Clkdata}, {}}, [&] {
+                twoReaders = real.db->othersReadAsThisDoes();
+                return registers::processClockData(*real.db, ui, real.regional, registers::ProcessMode::Reset, {});
+            });
+        EXPECT_TRUE(twoReaders) << "the command's transaction lets a second connection read";
+        const std::vector<std::string> log = reference::pass(*ref.db, true, tally);
+        expectSameResults(*real.db, *ref.db, ui.result, log, "Reset and Process Clock Data", summary);
+        EXPECT_GT(tally.carryOver, 0);
+    }
+}
+
 // The pass sorts the clockings by their dates and times as numbers, with the form of each time
 // text (HH:MM before HH:MM:SS before HH:MM:SS.zzz of the same moment), as the texts sort; a
 // text in no ISO form (another program's) sends it back to sorting the texts themselves. Both

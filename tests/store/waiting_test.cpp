@@ -113,4 +113,41 @@ TEST(Waiting, AnErrorWhileWaitingLeavesNoTransactionOpen)
     again.commit();
 }
 
+/// The rows of T as another connection on the file reads them now.
+int rowsSeenByAnother(const std::string& file)
+{
+    store::Database other(file, store::Database::Mode::ReadOnly);
+    store::Statement st(other, "SELECT count(*) FROM T");
+    return st.step() ? static_cast<int>(st.columnInt(0)) : -1;
+}
+
+// A command may hand reading over to a second connection on the file only while that one
+// reads the rows the command's connection reads: outside a transaction, or in an IMMEDIATE one
+// of a Transaction's until it writes a row (a deferred one may read a state older than the
+// file's); never for a private database.
+TEST(Waiting, AnotherConnectionReadsAsTheCommandDoesUntilItWrites)
+{
+    testsupport::TempDir dir;
+    const std::string file = (dir.path() / "site.db").string();
+    store::Database db(file);
+    db.exec("PRAGMA journal_mode = WAL; CREATE TABLE T (x INTEGER); INSERT INTO T VALUES (1)");
+    EXPECT_TRUE(db.othersReadAsThisDoes());
+    {
+        store::Transaction tx(db);
+        EXPECT_TRUE(db.othersReadAsThisDoes());
+        EXPECT_EQ(rowsSeenByAnother(file), 1);
+        db.exec("INSERT INTO T VALUES (2)");
+        EXPECT_FALSE(db.othersReadAsThisDoes());
+        EXPECT_EQ(rowsSeenByAnother(file), 1) << "the command's own row is not seen";
+        tx.commit();
+    }
+    EXPECT_TRUE(db.othersReadAsThisDoes());
+    {
+        store::Transaction deferred(db, false);
+        EXPECT_FALSE(db.othersReadAsThisDoes());
+    }
+    store::Database memory(":memory:");
+    EXPECT_FALSE(memory.othersReadAsThisDoes());
+}
+
 } // namespace

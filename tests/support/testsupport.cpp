@@ -36,6 +36,10 @@ MemoryStore::MemoryStore()
     : regional(usRegional()), db(store::openMemoryDatabase()), tables(std::make_unique<store::Tables>(*db, regional))
 {}
 
+MemoryStore::MemoryStore(const std::filesystem::path& file)
+    : regional(usRegional()), db(store::openDatabase(file)), tables(std::make_unique<store::Tables>(*db, regional))
+{}
+
 void MemoryStore::exec(const std::string& sql)
 {
     db->exec(sql);

@@ -35,6 +35,8 @@ private:
 /// An in-memory database with the real schema and the eight cursors over it (not yet open).
 struct MemoryStore {
     MemoryStore();
+    /// The same on a database file, which other connections can open as well.
+    explicit MemoryStore(const std::filesystem::path& file);
     core::Regional regional;
     std::unique_ptr<store::Database> db;
     std::unique_ptr<store::Tables> tables;
