@@ -1,6 +1,7 @@
 #include "closeout/posting.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/counted.h"
 #include "core/datetime.h"
 #include "core/numparse.h"
+#include "core/orderedworker.h"
 #include "core/services.h"
 #include "register/hours.h"
 #include "store/cursor.h"
@@ -20,6 +22,34 @@ namespace closeout {
 namespace {
 
 std::string isoTimeOrMidnight(const std::optional<std::int64_t>& ms) { return core::isoTimeOfMs(ms.value_or(0)); }
+
+/// A register day as the posting reads it.
+struct RegisterDay {
+    std::string date;
+    registers::DayTimes times;
+    std::string dow;
+    std::optional<std::int64_t> shift;
+};
+
+/// An employee's register days to post (read by the worker itself when `days` is empty and
+/// it reads through a connection of its own).
+struct EmployeeDays {
+    std::size_t employee = 0;
+    std::vector<RegisterDay> days;
+};
+
+/// A history row of a register day, but for the employee's and the period's columns.
+struct HistoryDay {
+    std::string date;
+    registers::DayHours hours;
+    std::array<std::string, 12> times; ///< In1, Out1, ... Out5, INTime, OUTTime
+    std::string dow;
+    bool holiday = false;
+    std::optional<std::int64_t> shift;
+};
+
+/// Employees handed to the worker ahead of the one being written.
+constexpr std::size_t kAhead = 32;
 
 } // namespace
 
@@ -107,6 +137,69 @@ std::optional<int> postToHistory(store::Database& db, core::WindowServices& ui, 
         }
     }
 
+    // The register days are read and their hours worked out on a thread of their own while
+    // this one writes the history. They are read there through a second connection when that
+    // one reads what this one reads (nothing written yet, and the posting never changes them)
+    // and a log lets it read while this one writes; else here, and handed over.
+    const std::string daysSql = std::string("SELECT ifnull(Date, '1899-12-30'), ") + registers::kDayTimesColumns
+                                + ", Shift FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid";
+    std::optional<store::Database> other; // the second connection, used by the worker only
+    std::optional<store::Statement> otherDays;
+    if (db.othersReadAsThisDoes()) {
+        store::Statement mode(db, "PRAGMA journal_mode");
+        if (mode.step() && mode.columnText(0) == "wal") {
+            try {
+                other.emplace(db.file(), store::Database::Mode::ReadOnly);
+                otherDays.emplace(*other, daysSql);
+            } catch (const std::exception&) {
+                otherDays.reset(); // read here
+                other.reset();
+            }
+        }
+    }
+    const bool readElsewhere = otherDays.has_value();
+    store::Statement ownDays(db, daysSql);
+    // Columns 1 to 14 are the day as the hours read it; then the slot.
+    const auto readDays = [](store::Statement& st, std::int64_t employeeNo) {
+        st.bind(1, employeeNo);
+        std::vector<RegisterDay> days;
+        while (st.step())
+            days.push_back({st.columnText(0), registers::dayTimesOf(st, 1), st.columnText(14),
+                            st.isNull(15) ? std::nullopt : std::optional<std::int64_t>(st.columnInt(15))});
+        st.reset();
+        return days;
+    };
+    const auto work = [&](EmployeeDays& in) {
+        if (readElsewhere)
+            in.days = readDays(*otherDays, employees[in.employee].no);
+        std::vector<HistoryDay> out;
+        out.reserve(in.days.size());
+        for (RegisterDay& d : in.days) {
+            HistoryDay h{std::move(d.date),
+                         registers::dayHours(d.times, employees[in.employee].rules),
+                         {},
+                         std::move(d.dow),
+                         d.times.holiday,
+                         d.shift};
+            for (std::size_t n = 0; n < 5; ++n) {
+                h.times[2 * n] = isoTimeOrMidnight(d.times.in[n]);
+                h.times[2 * n + 1] = isoTimeOrMidnight(d.times.out[n]);
+            }
+            h.times[10] = isoTimeOrMidnight(d.times.slotStart);
+            h.times[11] = isoTimeOrMidnight(d.times.slotEnd);
+            out.push_back(std::move(h));
+        }
+        return out;
+    };
+    // Made after everything the work touches; stopped and waited for before any of it goes.
+    core::OrderedWorker<EmployeeDays, std::vector<HistoryDay>> worker(work);
+    std::size_t handedIn = 0;
+    const auto handIn = [&](std::size_t upTo) {
+        for (; handedIn < std::min(upTo, employees.size()); ++handedIn)
+            worker.submit(
+                {handedIn, readElsewhere ? std::vector<RegisterDay>{} : readDays(ownDays, employees[handedIn].no)});
+    };
+
     store::Savepoint guard(db, "all_or_nothing");
     {
         store::Statement per(db, "INSERT INTO PerHistory (Period, StartDate, EndDate) VALUES (?, ?, ?)");
@@ -119,16 +212,15 @@ std::optional<int> postToHistory(store::Database& db, core::WindowServices& ui, 
                                {"Period", "StartDate", "EndDate", "Employee", "NT", "OT1", "OT2", "HT", "FullHours",
                                 "Lunch", "HrsBeforeLunch", "EarlyWork", "LateWork", "Play", "Shift", "FlexiTime",
                                 "Name", "PayrollNo", "MobileNo"});
-    // Columns 1 to 14 are the day as the hours read it; then the slot and the employee.
-    store::Statement days(db, std::string("SELECT ifnull(Date, '1899-12-30'), ") + registers::kDayTimesColumns
-                                  + ", Shift, EmployeeNo FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid");
     store::RowInserter history(db, "History",
                                {"Date",   "EmployeeNo", "Name",    "PayrollNo", "HrsIN",   "NT",     "OT1",
                                 "OT2",    "Ht",         "NHrs",    "Shift",     "In1",     "Out1",   "In2",
                                 "Out2",   "In3",        "Out3",    "In4",       "Out4",    "In5",    "Out5",
                                 "Period", "DOW",        "Holiday", "INTime",    "OUTTime", "Report", "MobileNo"});
     int registerDays = 0;
-    for (const Employee& e : employees) {
+    for (std::size_t k = 0; k < employees.size(); ++k) {
+        const Employee& e = employees[k];
+        handIn(k + kAhead);
         summary.set(0, periodno);
         summary.set(1, std::string_view(startDate));
         summary.set(2, std::string_view(endDate));
@@ -153,39 +245,33 @@ std::optional<int> postToHistory(store::Database& db, core::WindowServices& ui, 
         summary.set(18, std::string_view(e.mobile));
         summary.endRow();
 
-        days.bind(1, e.no);
-        while (days.step()) {
-            const registers::DayTimes d = registers::dayTimesOf(days, 1);
-            const registers::DayHours h = registers::dayHours(d, e.rules);
-            history.set(0, days.columnView(0));
-            history.set(1, days.columnInt(16));
+        for (const HistoryDay& d : worker.take()) {
+            history.set(0, std::string_view(d.date));
+            history.set(1, e.no);
             history.set(2, std::string_view(e.name));
             history.set(3, std::string_view(e.payroll));
-            history.set(4, h.HrsIN);
-            history.set(5, h.NT);
-            history.set(6, h.OT1);
-            history.set(7, h.OT2);
-            history.set(8, h.HT);
-            history.set(9, h.NHrs);
-            if (days.isNull(15))
-                history.setNull(10);
+            history.set(4, d.hours.HrsIN);
+            history.set(5, d.hours.NT);
+            history.set(6, d.hours.OT1);
+            history.set(7, d.hours.OT2);
+            history.set(8, d.hours.HT);
+            history.set(9, d.hours.NHrs);
+            if (d.shift)
+                history.set(10, *d.shift);
             else
-                history.set(10, days.columnInt(15));
-            for (std::size_t n = 0; n < 5; ++n) {
-                history.set(11 + 2 * static_cast<int>(n), std::string_view(isoTimeOrMidnight(d.in[n])));
-                history.set(12 + 2 * static_cast<int>(n), std::string_view(isoTimeOrMidnight(d.out[n])));
-            }
+                history.setNull(10);
+            for (std::size_t n = 0; n < 10; ++n)
+                history.set(11 + static_cast<int>(n), std::string_view(d.times[n]));
             history.set(21, periodno);
-            history.set(22, days.columnView(14));
+            history.set(22, std::string_view(d.dow));
             history.set(23, d.holiday ? 1 : 0);
-            history.set(24, std::string_view(isoTimeOrMidnight(d.slotStart)));
-            history.set(25, std::string_view(isoTimeOrMidnight(d.slotEnd)));
+            history.set(24, std::string_view(d.times[10]));
+            history.set(25, std::string_view(d.times[11]));
             history.set(26, 0);
             history.set(27, std::string_view(e.mobile));
             history.endRow();
             ++registerDays;
         }
-        days.reset();
         ui.stepProgress();
     }
     summary.finish();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,18 +31,27 @@ protected:
 
     void SetUp() override { t.openAll(); }
 
-    void sql(const std::string& text) { s.exec(text); }
+    /// The SQL a test ran on its store, in order.
+    std::vector<std::string> written;
+
+    void sql(const std::string& text)
+    {
+        s.exec(text);
+        written.push_back(text);
+    }
 
     /// The rows of a query, each as its columns joined by "|", an empty column as NULL.
     Rows rows(const std::string& query) { return s.rows(query); }
 
     /// Everything in the three history tables.
-    Rows history()
+    Rows history() { return historyOf(s); }
+
+    static Rows historyOf(const testsupport::MemoryStore& from)
     {
-        Rows all = rows("SELECT * FROM PerHistory ORDER BY Period");
-        for (const std::string& r : rows("SELECT * FROM Summaries ORDER BY Nr"))
+        Rows all = from.rows("SELECT * FROM PerHistory ORDER BY Period");
+        for (const std::string& r : from.rows("SELECT * FROM Summaries ORDER BY Nr"))
             all.push_back("S " + r);
-        for (const std::string& r : rows("SELECT * FROM History ORDER BY Inc"))
+        for (const std::string& r : from.rows("SELECT * FROM History ORDER BY Inc"))
             all.push_back("H " + r);
         return all;
     }
@@ -140,6 +150,47 @@ TEST_F(PostingTest, WritesThePeriodTheTotalsAndEveryRegisterDay)
     EXPECT_EQ(t.SummariesTable.recordCount(), 2);
     EXPECT_EQ(t.HistoryTable.recordCount(), 4);
     EXPECT_EQ(ui.caption, core::kProgressRest);
+}
+
+// On a database file the register days are read by a second connection, beside the one
+// that writes the history: the rows posted are the same as in a private database, where the
+// writing connection reads them itself. More employees than are handed ahead at a time.
+TEST_F(PostingTest, OnADatabaseFileTheSameRowsArePosted)
+{
+    addEmployees();
+    addCalendar();
+    addRegister();
+    sql("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 89) "
+        "INSERT INTO Employee (No, Name, MobileNo, PayrollNo, FlexiTime, ShiftNo, Lunch, HrsBefore, WorkLate, Play) "
+        "SELECT i, 'E' || i, '08' || i, 'P' || i, CASE WHEN i % 2 THEN 'YES' ELSE 'NO' END, 1, 30, 5, i % 3, 10 "
+        "FROM n");
+    sql("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 89), "
+        "d(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM d WHERE k < 7) "
+        "INSERT INTO Attendance (EmployeeNo, Date, DOW, Shift, INTime, OUTTime, Holiday, In1, Out1, In2) "
+        "SELECT i, '2024-04-0' || k, CASE k WHEN 7 THEN 'Sunday' ELSE 'Monday' END, 1, '08:00:00', '17:00:00', "
+        "k = 3, printf('07:%02d:00', (i * 7 + k) % 60), printf('17:%02d:%02d', (i * 3 + k) % 60, i % 60), "
+        "CASE WHEN i % 5 = 0 THEN '18:30' END FROM n, d");
+    ui.answers = {true};
+    ASSERT_TRUE(post());
+    const Rows inMemory = history();
+    ASSERT_EQ(std::count_if(inMemory.begin(), inMemory.end(), [](const std::string& r) { return r[0] == 'H'; }),
+              4 + 80 * 7);
+
+    testsupport::TempDir dir;
+    testsupport::MemoryStore onFile(dir / "site.db");
+    onFile.tables->openAll();
+    for (const std::string& text : written)
+        onFile.exec(text);
+    FakeServices fileUi;
+    fileUi.answers = {true};
+    bool secondReader = false;
+    const auto posted = testsupport::asCommand(onFile, fileUi, testsupport::kHistoryEffects, [&] {
+        secondReader = onFile.db->othersReadAsThisDoes();
+        return closeout::postToHistory(*onFile.db, fileUi, "7");
+    });
+    EXPECT_EQ(posted, std::optional<int>(7));
+    EXPECT_TRUE(secondReader);
+    EXPECT_EQ(historyOf(onFile), inMemory);
 }
 
 TEST_F(PostingTest, AnsweringNoChangesNothing)
