@@ -1,5 +1,8 @@
 #include "closeout/summaries.h"
 
+#include <algorithm>
+#include <exception>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -25,25 +28,57 @@ void summarise(store::Database& db, core::WindowServices& ui)
             employees.push_back({st.columnInt(0), st.columnInt(1), registers::rulesOf(st, 2)});
     }
     core::startProgress(ui, core::kProgressRest, static_cast<int>(employees.size()), 1);
-    store::Statement days(db, std::string("SELECT ") + registers::kDayTimesColumns
-                                  + " FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid");
+    // Whole milliseconds are added and turned into hours once: 150.1 + 12.2 hours of days
+    // stay 162.3, without the residue that adding hours as fractions leaves.
+    std::vector<registers::DayMs> sums(employees.size());
+    std::size_t stepped = 0; // employees the bar went past while their days were added up
+    const auto addUp = [&](store::Database& from, std::size_t begin, std::size_t end, bool here) {
+        store::Statement days(from, std::string("SELECT ") + registers::kDayTimesColumns
+                                        + " FROM Attendance WHERE EmployeeNo = ? ORDER BY Date, rowid");
+        for (std::size_t k = begin; k < end; ++k) {
+            days.bind(1, employees[k].no);
+            while (days.step())
+                sums[k] += registers::dayMs(registers::dayTimesOf(days, 0), employees[k].rules);
+            days.reset();
+            if (here) {
+                ui.stepProgress();
+                ++stepped;
+            }
+        }
+    };
+    // The later half of the employees is added up on a second connection beside this one when
+    // that one reads what this one reads (nothing is written before the totals).
+    std::size_t half = employees.size();
+    std::future<void> later;
+    if (employees.size() > 1 && db.othersReadAsThisDoes()) {
+        half = employees.size() / 2;
+        later = std::async(std::launch::async, [&, half] {
+            store::Database other(db.file(), store::Database::Mode::ReadOnly);
+            addUp(other, half, employees.size(), false);
+        });
+    }
+    addUp(db, 0, half, true);
+    if (later.valid()) {
+        try {
+            later.get();
+        } catch (const std::exception&) {
+            // The second connection could not read: this one adds the later half up again.
+            std::fill(sums.begin() + static_cast<std::ptrdiff_t>(half), sums.end(), registers::DayMs{});
+            addUp(db, half, employees.size(), true);
+        }
+    }
     store::Statement save(db, "UPDATE Employee SET NT = ?, OT1 = ?, OT2 = ?, HT = ?, FullHrs = ? WHERE rowid = ?");
-    for (const Employee& e : employees) {
-        // Whole milliseconds are added and turned into hours once: 150.1 + 12.2 hours of
-        // days stay 162.3, without the residue that adding hours as fractions leaves.
-        registers::DayMs sum;
-        days.bind(1, e.no);
-        while (days.step())
-            sum += registers::dayMs(registers::dayTimesOf(days, 0), e.rules);
-        days.reset();
+    for (std::size_t k = 0; k < employees.size(); ++k) {
+        const registers::DayMs& sum = sums[k];
         save.bind(1, registers::msToHours(sum.NT));
         save.bind(2, registers::msToHours(sum.OT1));
         save.bind(3, registers::msToHours(sum.OT2));
         save.bind(4, registers::msToHours(sum.HT));
         save.bind(5, registers::msToHours(sum.NHrs));
-        save.bind(6, e.rowid);
+        save.bind(6, employees[k].rowid);
         save.run();
-        ui.stepProgress();
+        if (k >= stepped)
+            ui.stepProgress();
     }
 }
 

@@ -136,6 +136,46 @@ TEST_F(SummariseTest, AddsUpEachEmployeesDaysWithTheEmployeesOwnRules)
     EXPECT_EQ(ui.position, 0);
 }
 
+// On a database file the later half of the employees is added up on a second connection:
+// the totals are those of a private database, where one connection adds up all.
+TEST(SummariseOnAFile, TheTotalsAreTheSameAsInAPrivateDatabase)
+{
+    const std::string employees =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 41) "
+        "INSERT INTO Employee (No, Name, FlexiTime, Lunch, HrsBefore, Play, WorkLate, NT) "
+        "SELECT i, 'E' || i, CASE WHEN i % 3 = 0 THEN 'YES' ELSE 'NO' END, 30, 5, i % 20, i % 4, 99 FROM n";
+    const std::string days =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 41), "
+        "d(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM d WHERE k < 9) "
+        "INSERT INTO Attendance (EmployeeNo, Date, DOW, Shift, INTime, OUTTime, Holiday, In1, Out1) "
+        "SELECT i, '2024-04-0' || k, CASE k WHEN 7 THEN 'Sunday' ELSE 'Monday' END, 1, '08:00:00', '17:00:00', "
+        "k = 2, printf('07:%02d:00', (i * 7 + k) % 60), printf('17:%02d:%02d', (i * 3 + k) % 60, i % 60) "
+        "FROM n, d";
+    const auto totals = [&](testsupport::MemoryStore& s, bool& secondReader) {
+        s.tables->openAll();
+        s.exec(employees);
+        s.exec(days);
+        FakeServices ui;
+        using T = store::Table;
+        testsupport::asCommand(s, ui, {{T::Employee}, {T::Employee, T::Attendance}}, [&] {
+            secondReader = s.db->othersReadAsThisDoes();
+            closeout::summarise(*s.db, ui);
+        });
+        EXPECT_EQ(ui.position, 0);
+        return s.rows("SELECT No, NT, OT1, OT2, HT, FullHrs FROM Employee ORDER BY No");
+    };
+    testsupport::MemoryStore memory;
+    testsupport::TempDir dir;
+    testsupport::MemoryStore onFile(dir / "site.db");
+    bool memoryReader = true;
+    bool fileReader = false;
+    const std::vector<std::string> expected = totals(memory, memoryReader);
+    ASSERT_EQ(expected.size(), 41u);
+    EXPECT_FALSE(memoryReader);
+    EXPECT_EQ(totals(onFile, fileReader), expected);
+    EXPECT_TRUE(fileReader);
+}
+
 TEST_F(SummariseTest, FlexiTimeCountsOnlyForExactlyYes)
 {
     // 07:00-12:00 and 12:30-17:30 in an 08:00-16:00 slot, lunch 60, tolerance 15:
