@@ -500,13 +500,23 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                     return clockings[i].rowid < clockings[j].rowid;
                 };
                 if (asNumbers) {
-                    std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                        if (clockings[i].day != clockings[j].day)
-                            return clockings[i].day < clockings[j].day;
-                        if (keys[i].timeKey != keys[j].timeKey)
-                            return keys[i].timeKey < keys[j].timeKey;
-                        return byNumberAndStoring(i, j);
+                    // The date and the time key packed into one number, beside the place: the
+                    // sort compares neighbours in memory, and looks into the clockings only for
+                    // the same moment. Dates lie in years 1 to 9999 (3.7 million days: 22
+                    // bits); the time key is below 4 x 86,400,000 (29 bits).
+                    constexpr std::int64_t kDayBase = 700'000;
+                    std::vector<std::pair<std::uint64_t, std::uint32_t>> packed(clockings.size());
+                    for (std::size_t i = 0; i < clockings.size(); ++i)
+                        packed[i] = {(static_cast<std::uint64_t>(clockings[i].day + kDayBase) << 30)
+                                         | static_cast<std::uint64_t>(keys[i].timeKey),
+                                     static_cast<std::uint32_t>(i)};
+                    std::sort(packed.begin(), packed.end(), [&](const auto& a, const auto& b) {
+                        if (a.first != b.first)
+                            return a.first < b.first;
+                        return byNumberAndStoring(a.second, b.second);
                     });
+                    for (std::size_t k = 0; k < packed.size(); ++k)
+                        order[k] = packed[k].second;
                 } else {
                     std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
                         if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
@@ -963,11 +973,30 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 writeDay.run();
             }
         }
+        // The rows to mark in rowid order: a mark per row between the lowest and the highest
+        // instead of a sort of a million numbers.
         std::vector<std::int64_t> rows;
+        std::int64_t lo = std::numeric_limits<std::int64_t>::max();
+        std::int64_t hi = std::numeric_limits<std::int64_t>::min();
         for (const Clocking& c : clockings)
-            if (c.placed && !c.markedUsed)
-                rows.push_back(c.rowid);
-        std::sort(rows.begin(), rows.end());
+            if (c.placed && !c.markedUsed) {
+                lo = std::min(lo, c.rowid);
+                hi = std::max(hi, c.rowid);
+            }
+        if (lo <= hi && static_cast<std::uint64_t>(hi - lo) < 4 * clockings.size()) {
+            std::vector<char> marked(static_cast<std::size_t>(hi - lo) + 1, 0);
+            for (const Clocking& c : clockings)
+                if (c.placed && !c.markedUsed)
+                    marked[static_cast<std::size_t>(c.rowid - lo)] = 1;
+            for (std::size_t i = 0; i < marked.size(); ++i)
+                if (marked[i] != 0)
+                    rows.push_back(lo + static_cast<std::int64_t>(i));
+        } else {
+            for (const Clocking& c : clockings)
+                if (c.placed && !c.markedUsed)
+                    rows.push_back(c.rowid);
+            std::sort(rows.begin(), rows.end());
+        }
         store::updateRows(db, "ClkData", "Used = 1", rows);
         writing.release();
     }

@@ -439,6 +439,39 @@ TEST(ProcessStart, OldClockingsAreSkippedOnlyWhenTheTableStartsLongBeforeThePeri
     }
 }
 
+// The clockings placed are marked used whatever their row numbers: next to each other, or
+// far apart (a table whose numbers jumped), and only those placed.
+TEST(ProcessMarks, PlacedClockingsAreMarkedUsedWhereverTheirRowsLie)
+{
+    const std::vector<std::pair<const char*, std::vector<int>>> cases = {
+        {"rows next to each other", {10, 11, 12, 13}},
+        {"rows far apart", {5, 400'000, 900'001, 2'000'000}},
+    };
+    for (const auto& [name, rows] : cases) {
+        SCOPED_TRACE(name);
+        MemoryStore s;
+        s.tables->openAll();
+        s.db->exec(R"(
+            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1);
+            INSERT INTO Shifts (No, Wed_TI, Wed_TO, Thu_TI, Thu_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
+            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-10', 1, 2, 4), ('2024-04-11', 1, 2, 4);
+        )");
+        // IN and OUT on both days; the last of them is of a number nobody has.
+        const char* const clockings[] = {
+            "'2024-04-10', '07:58:00', '0821', 'IN'", "'2024-04-10', '17:02:00', '0821', 'OUT'",
+            "'2024-04-11', '07:59:00', '0821', 'IN'", "'2024-04-11', '17:01:00', '0999', 'OUT'"};
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            s.db->exec("INSERT INTO ClkData (Inc, Date, Time, MobileNo, Status, Used) VALUES ("
+                       + std::to_string(rows[i]) + ", " + clockings[i] + ", 0)");
+        FakeServices ui;
+        ui.answerAllYes = true;
+        pass(s, ui, registers::ProcessMode::Reset);
+        EXPECT_EQ(s.rows("SELECT Inc, Used FROM ClkData ORDER BY Inc"),
+                  (std::vector<std::string>{std::to_string(rows[0]) + "|1", std::to_string(rows[1]) + "|1",
+                                            std::to_string(rows[2]) + "|1", std::to_string(rows[3]) + "|0"}));
+    }
+}
+
 /// "Check the Register" lists what the pass before it listed, from the tables as they stand,
 /// and changes nothing; a day corrected since is gone from its list, a new clocking is on it.
 TEST(ProcessCheck, ListsWhatNeedsAttentionAsItStandsAndChangesNothing)
