@@ -108,8 +108,9 @@ std::vector<std::string> ConstraintError::columnsNamedIn(std::string_view messag
 
 Database::Database(const std::string& file, Mode mode) : file_(file)
 {
-    // A connection is only ever used by the thread that opened it (a download's thread
-    // never touches the database), so SQLite need not lock it around every call; nor does
+    // A connection is only ever used by one thread at a time (a download's thread never
+    // touches the database; a second connection that reads beside the first is used by its
+    // worker only, until the worker is done), so SQLite need not lock it around every call; nor does
     // the program read SQLite's memory statistics, which cost a lock around every
     // allocation. Together a sixth of a big clock pass. The statistics can only be switched
     // off before SQLite starts up: the first connection does it.
