@@ -396,6 +396,13 @@ TEST(ProcessMargins, SetupTextsInMinutes)
 
 /// The period is 10 and 11 April; the day job's clockings before it can never be placed and
 /// are logged for both days, unless the walk starts after them.
+/// Ann (0821) on slot 1, 08:00-17:00 on Wednesday and Thursday, and a period of those two days.
+constexpr const char* kAnnsTwoDays = R"(
+    INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1);
+    INSERT INTO Shifts (No, Wed_TI, Wed_TO, Thu_TI, Thu_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
+    INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-10', 1, 2, 4), ('2024-04-11', 1, 2, 4);
+)";
+
 TEST(ProcessStart, OldClockingsAreSkippedOnlyWhenTheTableStartsLongBeforeThePeriod)
 {
     struct Case {
@@ -423,11 +430,7 @@ TEST(ProcessStart, OldClockingsAreSkippedOnlyWhenTheTableStartsLongBeforeThePeri
         SCOPED_TRACE(c.name);
         MemoryStore s;
         s.tables->openAll();
-        s.db->exec(R"(
-            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1);
-            INSERT INTO Shifts (No, Wed_TI, Wed_TO, Thu_TI, Thu_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
-            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-10', 1, 2, 4), ('2024-04-11', 1, 2, 4);
-        )");
+        s.db->exec(kAnnsTwoDays);
         for (const auto& [date, number] : c.clockings)
             s.db->exec(std::string("INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) VALUES ('") + date
                        + "', '08:00:00', '" + number + "', 'IN', 0)");
@@ -451,11 +454,7 @@ TEST(ProcessMarks, PlacedClockingsAreMarkedUsedWhereverTheirRowsLie)
         SCOPED_TRACE(name);
         MemoryStore s;
         s.tables->openAll();
-        s.db->exec(R"(
-            INSERT INTO Employee (No, Name, MobileNo, PayrollNo, ShiftNo) VALUES (1, 'Ann', '0821', 'P1', 1);
-            INSERT INTO Shifts (No, Wed_TI, Wed_TO, Thu_TI, Thu_TO) VALUES (1, '08:00:00', '17:00:00', '08:00:00', '17:00:00');
-            INSERT INTO Period (Date, ShiftNo, Shift2, Shift3) VALUES ('2024-04-10', 1, 2, 4), ('2024-04-11', 1, 2, 4);
-        )");
+        s.db->exec(kAnnsTwoDays);
         // IN and OUT on both days; the last of them is of a number nobody has.
         const char* const clockings[] = {
             "'2024-04-10', '07:58:00', '0821', 'IN'", "'2024-04-10', '17:02:00', '0821', 'OUT'",
@@ -965,6 +964,18 @@ TEST(ProcessReference, GeneratedMonthMatchesRowByRowPass)
     EXPECT_GT(tally.sharedNumber, 0);
 }
 
+/// The same generated month, and then `extra`, in both stores, their tables open.
+void loadMonth(MemoryStore& real, MemoryStore& ref, const std::string& extra)
+{
+    MonthGenerator generator;
+    const std::string month = generator.month();
+    for (MemoryStore* s : {&real, &ref}) {
+        s->tables->openAll();
+        s->db->exec(month);
+        s->db->exec(extra);
+    }
+}
+
 // On a database file the pass reads the later half of the clockings' dates on a second
 // connection, beside the first: the month gives what the row-by-row pass gives all the same,
 // also when the file holds a time in no ISO form (all read again as texts).
@@ -975,16 +986,9 @@ TEST(ProcessReference, GeneratedMonthOnAFileMatchesRowByRowPass)
     for (const char* sql : variants) {
         SCOPED_TRACE(*sql ? "a time in no ISO form late in the month" : "every time in ISO form");
         testsupport::TempDir dir;
-        MonthGenerator generator;
         MemoryStore real(dir / "site.db");
         MemoryStore ref;
-        real.tables->openAll();
-        ref.tables->openAll();
-        const std::string month = generator.month();
-        for (MemoryStore* s : {&real, &ref}) {
-            s->db->exec(month);
-            s->db->exec(sql);
-        }
+        loadMonth(real, ref, sql);
         // Clockings early and late in the month: on both sides of the split.
         ASSERT_EQ(queryLines(*real.db, "SELECT min(Date), max(Date) FROM Period").at(0), "2024-05-01|2024-05-31");
         ASSERT_GT(std::stoi(queryLines(*real.db, "SELECT count(*) FROM ClkData WHERE Date < '2024-05-10'").at(0)), 100);
@@ -1028,16 +1032,9 @@ TEST(ProcessReference, TimesInEveryFormSortAsTheirTexts)
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
-        MonthGenerator generator;
         MemoryStore real;
         MemoryStore ref;
-        real.tables->openAll();
-        ref.tables->openAll();
-        const std::string month = generator.month();
-        for (MemoryStore* s : {&real, &ref}) {
-            s->db->exec(month);
-            s->db->exec(v.sql);
-        }
+        loadMonth(real, ref, v.sql);
         ASSERT_GT(std::stoi(queryLines(*real.db, "SELECT count(*) FROM ClkData WHERE length(Time) = 5").at(0)), 20);
         reference::Tally tally;
         FakeServices ui;
