@@ -709,7 +709,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     };
     /// What the placing made of an employee; taken back in the employees' order.
     struct EmployeeResult {
-        std::size_t employee = 0;
         std::vector<LogLine> notPlaced;
         std::vector<LogLine> keptOut;
         std::vector<LogLine> incomplete;
@@ -727,7 +726,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     const auto placeFor = [&](EmployeeWork& work) {
         const Employee& e = employees[work.employee];
         EmployeeResult out;
-        out.employee = work.employee;
         // This employee's clockings in table order: those numbered MobileNo or PayrollNo.
         std::vector<std::size_t> mine;
         for (const std::string* number : {&e.mobile, &e.payroll}) {
