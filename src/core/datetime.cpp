@@ -277,14 +277,32 @@ std::optional<std::int64_t> parseIsoTimeMs(std::string_view text)
     return ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + msec;
 }
 
-std::string isoTimeOfMs(std::int64_t ms)
+std::size_t writeIsoTimeOfMs(std::int64_t ms, char* out)
 {
     ms = std::clamp<std::int64_t>(ms, 0, kMsPerDay - 1);
-    const auto msec = static_cast<int>(ms % 1000);
-    ms /= 1000;
-    const auto second = static_cast<int>(ms % 60);
-    ms /= 60;
-    return timeText(static_cast<int>(ms / 60), static_cast<int>(ms % 60), second, msec);
+    const auto two = [&](std::size_t at, std::int64_t v) {
+        out[at] = static_cast<char>('0' + v / 10);
+        out[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    const std::int64_t msec = ms % 1000;
+    const std::int64_t seconds = ms / 1000;
+    two(0, seconds / 3600);
+    out[2] = ':';
+    two(3, seconds / 60 % 60);
+    out[5] = ':';
+    two(6, seconds % 60);
+    if (msec == 0)
+        return 8;
+    out[8] = '.';
+    out[9] = static_cast<char>('0' + msec / 100);
+    two(10, msec % 100);
+    return kIsoTimeMaxLength;
+}
+
+std::string isoTimeOfMs(std::int64_t ms)
+{
+    char text[kIsoTimeMaxLength];
+    return std::string(text, writeIsoTimeOfMs(ms, text));
 }
 
 } // namespace core

@@ -67,5 +67,9 @@ std::optional<std::int64_t> parseIsoTimeMs(std::string_view text);
 /// A time of day in whole milliseconds (kept within 0 ... 86'399'999) in its storage form, as
 /// toIsoTime gives it for the same time.
 std::string isoTimeOfMs(std::int64_t ms);
+/// The longest storage form of a time of day: HH:MM:SS.zzz.
+constexpr std::size_t kIsoTimeMaxLength = 12;
+/// isoTimeOfMs written into `out` (room for kIsoTimeMaxLength characters); its length.
+std::size_t writeIsoTimeOfMs(std::int64_t ms, char* out);
 
 } // namespace core

@@ -79,10 +79,25 @@ void planRegister(std::vector<NewDay>& out, std::int64_t employeeNo, std::option
     }
 }
 
-void insertRow(store::RowInserter& in, const NewDay& row, const PairTexts* pairs)
+/// The ISO texts of the few dates a register's rows have, each made once.
+class DateTexts {
+public:
+    std::string_view of(core::DateTime date)
+    {
+        auto [it, fresh] = texts_.try_emplace(date);
+        if (fresh)
+            it->second = core::toIsoDate(date);
+        return it->second;
+    }
+
+private:
+    std::map<core::DateTime, std::string> texts_;
+};
+
+void insertRow(store::RowInserter& in, const NewDay& row, std::string_view date, const PairTimes* pairs)
 {
     in.set(0, row.employeeNo);
-    in.set(1, std::string_view(core::toIsoDate(row.date)));
+    in.set(1, date);
     in.set(2, core::weekdayName(row.dow));
     if (row.slot)
         in.set(3, *row.slot);
@@ -91,9 +106,16 @@ void insertRow(store::RowInserter& in, const NewDay& row, const PairTexts* pairs
     in.set(4, row.inTime);
     in.set(5, row.outTime);
     in.set(6, row.holiday ? 1 : 0);
-    for (int i = 0; i < 10; ++i)
-        if (pairs)
-            in.set(7 + i, (*pairs)[static_cast<std::size_t>(i)]);
+    if (pairs)
+        for (std::size_t i = 0; i < 10; ++i) {
+            const int column = 7 + static_cast<int>(i);
+            if ((*pairs)[i] == kNoPairTime) {
+                in.setNull(column);
+            } else {
+                char text[core::kIsoTimeMaxLength];
+                in.set(column, std::string_view(text, core::writeIsoTimeOfMs((*pairs)[i], text)));
+            }
+        }
     in.endRow();
 }
 
@@ -127,8 +149,9 @@ void CreateAttRegister(store::Database& db, std::int64_t employeeNo, std::option
     std::vector<NewDay> rows;
     planRegister(rows, employeeNo, employeeShift, periodDays(db), shiftTimes(db));
     store::RowInserter in = dayInserter(db, static_cast<int>(rows.size()));
+    DateTexts dates;
     for (const NewDay& row : rows)
-        insertRow(in, row, nullptr);
+        insertRow(in, row, dates.of(row.date), nullptr);
     in.finish();
 }
 
@@ -169,7 +192,7 @@ std::optional<RegisterPlan> planResetAttRegister(store::Database& db, core::Wind
 }
 
 void writeResetAttRegister(store::Database& db, const RegisterPlan& plan,
-                           const std::function<PairTexts(std::size_t)>& pairs)
+                           const std::function<const PairTimes*(std::size_t)>& pairs)
 {
     store::Statement zero(db, "UPDATE Employee SET NT = 0, OT1 = 0, OT2 = 0, HT = 0 WHERE rowid = ?");
     store::Statement clear(db, "DELETE FROM Attendance WHERE EmployeeNo = ?");
@@ -180,10 +203,9 @@ void writeResetAttRegister(store::Database& db, const RegisterPlan& plan,
         clear.run();
     }
     store::RowInserter in = dayInserter(db);
-    for (std::size_t i = 0; i < plan.days.size(); ++i) {
-        const PairTexts texts = pairs ? pairs(i) : PairTexts{};
-        insertRow(in, plan.days[i], &texts);
-    }
+    DateTexts dates;
+    for (std::size_t i = 0; i < plan.days.size(); ++i)
+        insertRow(in, plan.days[i], dates.of(plan.days[i].date), pairs ? pairs(i) : nullptr);
     in.finish();
 }
 

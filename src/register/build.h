@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,12 +62,15 @@ struct RegisterPlan {
 };
 std::optional<RegisterPlan> planResetAttRegister(store::Database& db, core::WindowServices& ui);
 
-/// The register pairs In1, Out1, ..., In5, Out5 of a row as texts; empty for none.
-using PairTexts = std::array<std::optional<std::string>, 10>;
+/// The register pairs In1, Out1, ..., In5, Out5 of a row as times of day in milliseconds;
+/// kNoPairTime for an empty one.
+using PairTimes = std::array<std::int64_t, 10>;
+constexpr std::int64_t kNoPairTime = std::numeric_limits<std::int64_t>::min();
 
 /// The second half: sets every employee's totals to 0, deletes the employees' register rows
-/// and inserts the planned rows in their order, row i with the pairs `pairs(i)`.
+/// and inserts the planned rows in their order, row i with the pairs `pairs(i)` (none when
+/// it gives nullptr; it is read before the next row is asked for).
 void writeResetAttRegister(store::Database& db, const RegisterPlan& plan,
-                           const std::function<PairTexts(std::size_t)>& pairs);
+                           const std::function<const PairTimes*(std::size_t)>& pairs);
 
 } // namespace registers

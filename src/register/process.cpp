@@ -683,10 +683,12 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     struct ChangedDay {
         std::int64_t rowid = 0;
         std::size_t planned = 0;
-        std::array<std::int64_t, 10> times{};
+        PairTimes times{};
     };
-    constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kNoTime = kNoPairTime;
     std::vector<ChangedDay> changed;
+    if (plan)
+        changed.reserve(plan->days.size()); // a big site changes most of its days
     std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> plannedRows; ///< No -> [first, end)
     if (plan)
         for (std::size_t i = 0; i < plan->days.size(); ++i) {
@@ -947,14 +949,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 const auto last = lastOfNumber.find(plan->days[i].employeeNo);
                 while (last != lastOfNumber.end() && employeesIn <= last->second)
                     takeIn(placing.take());
-                PairTexts texts;
-                if (changedAt[i] != kNoChange) {
-                    const ChangedDay& d = changed[changedAt[i]];
-                    for (std::size_t n = 0; n < 10; ++n)
-                        if (d.times[n] != kNoTime)
-                            texts[n] = core::isoTimeOfMs(d.times[n]);
-                }
-                return texts;
+                return changedAt[i] != kNoChange ? &changed[changedAt[i]].times : nullptr;
             });
             while (placing.pending() > 0) // employees without a register row
                 takeIn(placing.take());
