@@ -22,6 +22,7 @@
 #include "core/counted.h"
 #include "core/datetime.h"
 #include "core/error.h"
+#include "core/keysort.h"
 #include "core/numparse.h"
 #include "core/orderedworker.h"
 #include "core/regional.h"
@@ -39,16 +40,73 @@ constexpr std::int64_t kDay = core::kMsPerDay;
 /// The evening's pair of a night that runs past midnight is closed at 0.9996 of a day.
 constexpr std::int64_t kNightClose = 86'365'440; // 23:59:25.440
 
+/// The texts the clockings share (clock numbers, statuses), each held once: a site has a
+/// million clockings of a few thousand numbers. A clocking holds its texts' places.
+class SharedTexts {
+public:
+    SharedTexts() = default;
+    explicit SharedTexts(std::initializer_list<std::string_view> first)
+    {
+        for (const std::string_view text : first)
+            placeOf(text);
+    }
+
+    std::uint32_t placeOf(std::string_view text)
+    {
+        // Clockings stored one after the other often share their number.
+        if (last_ < texts_.size() && texts_[last_] == text)
+            return last_;
+        auto [it, fresh] = places_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
+        if (fresh)
+            texts_.push_back(it->first);
+        last_ = it->second;
+        return last_;
+    }
+
+    std::optional<std::uint32_t> find(std::string_view text) const
+    {
+        const auto it = places_.find(text);
+        return it == places_.end() ? std::nullopt : std::optional(it->second);
+    }
+
+    const std::string& operator[](std::uint32_t place) const { return texts_[place]; }
+    std::size_t size() const { return texts_.size(); }
+
+    /// Takes in another table's texts: what each of the other's places is here.
+    std::vector<std::uint32_t> takeIn(const SharedTexts& other)
+    {
+        std::vector<std::uint32_t> here(other.size());
+        for (std::size_t i = 0; i < other.size(); ++i)
+            here[i] = placeOf(other.texts_[i]);
+        return here;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> places_;
+    std::vector<std::string> texts_;
+    std::uint32_t last_ = std::numeric_limits<std::uint32_t>::max();
+};
+
+/// The statuses every table of them begins with, in their places.
+constexpr std::uint32_t kIn = 0;
+constexpr std::uint32_t kOut = 1;
+SharedTexts statusTexts() { return SharedTexts{"IN", "OUT"}; }
+
+/// A clocking as the pass holds it: kept small, a big site has a million of them.
 struct Clocking {
     std::int64_t rowid = 0;
-    std::int64_t day = 0;    ///< whole days since the epoch day
-    std::int64_t timeMs = 0; ///< time of day
-    std::string number;
-    std::string status;
-    bool unused = true;      ///< Used is 0 or empty
-    bool markedUsed = false; ///< Used is 1 in the table
-    bool placed = false;     ///< taken by a register day in this pass
-    bool keptOut = false;    ///< taken, but a time typed into its cell stands over it
+    std::int32_t day = 0;     ///< whole days since the epoch day
+    std::int32_t timeMs = 0;  ///< time of day
+    std::uint32_t number = 0; ///< its clock number's place among the numbers ("" for none)
+    std::uint32_t status = 0; ///< its status's place among the statuses (kIn, kOut, others)
+    bool unused = true;       ///< Used is 0 or empty
+    bool markedUsed = false;  ///< Used is 1 in the table
+    bool placed = false;      ///< taken by a register day in this pass
+    bool keptOut = false;     ///< taken, but a time typed into its cell stands over it
 };
 
 struct Day {
@@ -81,9 +139,9 @@ std::optional<std::int64_t> timeOf(store::Statement& st, int col)
 
 /// IN: the In of the first pair whose In and Out are both empty; OUT: the first empty Out.
 /// Any other status places nothing. A clocking with no field left is dropped but placed.
-bool place(Day& day, const std::string& status, std::int64_t t, std::size_t from)
+bool place(Day& day, std::uint32_t status, std::int64_t t, std::size_t from)
 {
-    if (status == "IN") {
+    if (status == kIn) {
         for (std::size_t n = 0; n < 5; ++n)
             if (!day.in[n] && !day.out[n]) {
                 day.in[n] = t;
@@ -93,7 +151,7 @@ bool place(Day& day, const std::string& status, std::int64_t t, std::size_t from
             }
         return true;
     }
-    if (status == "OUT") {
+    if (status == kOut) {
         for (std::size_t n = 0; n < 5; ++n)
             if (!day.out[n]) {
                 day.out[n] = t;
@@ -124,7 +182,9 @@ struct LogLine {
 /// names the same few dates and times over and over.
 class LogTexts {
 public:
-    explicit LogTexts(const core::Regional& regional) : regional_(regional) {}
+    LogTexts(const core::Regional& regional, const SharedTexts& numbers, const SharedTexts& statuses)
+        : regional_(regional), numbers_(numbers), statuses_(statuses)
+    {}
 
     const std::string& date(std::int64_t day)
     {
@@ -142,7 +202,9 @@ public:
         return date(c.day) + " " + time(c.timeMs);
     }
 
-    std::string line(const Clocking& c) { return c.number + " - " + moment(c) + " - " + c.status; }
+    const std::string& status(const Clocking& c) const { return statuses_[c.status]; }
+
+    std::string line(const Clocking& c) { return numbers_[c.number] + " - " + moment(c) + " - " + status(c); }
 
     /// A time of day in the long format.
     const std::string& time(std::int64_t ms)
@@ -155,6 +217,8 @@ public:
 
 private:
     const core::Regional& regional_;
+    const SharedTexts& numbers_;
+    const SharedTexts& statuses_;
     std::unordered_map<std::int64_t, std::string> dates_;
     std::unordered_map<std::int64_t, std::string> times_;
 };
@@ -172,7 +236,7 @@ std::pair<std::int64_t, std::int64_t> slotMoments(const Day& day)
 /// IN or an OUT is ever taken.
 bool accepts(const Day& day, const Clocking& c, std::int64_t early, std::int64_t late, const ShiftMargins& margins)
 {
-    if (c.status != "IN" && c.status != "OUT")
+    if (c.status != kIn && c.status != kOut)
         return false;
     if (day.slot == 1 || day.slot >= 7)
         return c.day == day.date;
@@ -195,7 +259,7 @@ std::int64_t distanceFrom(const Day& day, const Clocking& c)
 {
     const std::int64_t clock = c.day * kDay + c.timeMs;
     const auto [start, end] = slotMoments(day);
-    const std::int64_t mark = c.status == "IN" ? start : end;
+    const std::int64_t mark = c.status == kIn ? start : end;
     return clock >= mark ? clock - mark : mark - clock;
 }
 
@@ -203,7 +267,7 @@ std::int64_t distanceFrom(const Day& day, const Clocking& c)
 void take(std::vector<Day>& days, std::size_t index, const Clocking& c, std::size_t from)
 {
     Day& day = days[index];
-    if ((day.slot == 1 || day.slot >= 7) && c.status == "OUT" && !day.in[0] && index > 0) {
+    if ((day.slot == 1 || day.slot >= 7) && c.status == kOut && !day.in[0] && index > 0) {
         // The night carried over: close the previous day's open pair at midnight and start
         // this day at 00:00.
         Day& prev = days[index - 1];
@@ -354,8 +418,10 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // clockings for years reads one month's), with any whose date is no text: when older
     // ones exist, the first clocking lies before those two days.
     std::vector<Clocking> clockings;
-    /// The clockings (their places in table order) of each clock number.
-    using ByNumber = std::unordered_map<std::string, std::vector<std::size_t>>;
+    SharedTexts numbers;                  ///< the clockings' clock numbers
+    SharedTexts statuses = statusTexts(); ///< and their statuses
+    /// The clockings (their places in table order) of each clock number, by its place.
+    using ByNumber = std::vector<std::vector<std::size_t>>;
     std::future<ByNumber> arranged; // after the clockings: it is waited for before they go
     {
         // What the order needs beside the clocking itself, kept apart so that a million
@@ -381,6 +447,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             std::vector<Key> keys;
             std::vector<std::pair<std::string, std::string>> texts; ///< the date and time texts, when read so
             bool asNumbers = true; ///< read with numbers; false too when a row was found not to be
+            SharedTexts numbers;
+            SharedTexts statuses = statusTexts();
         };
         const auto readRows = [](store::Database& from, const std::string& where,
                                  const std::vector<std::string>& params, Rows& into) {
@@ -405,20 +473,20 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                         into.asNumbers = false;
                         return;
                     }
-                    c.day = static_cast<std::int64_t>(*d);
-                    c.timeMs = *t;
-                    k.timeKey = c.timeMs * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
+                    c.day = static_cast<std::int32_t>(*d);
+                    c.timeMs = static_cast<std::int32_t>(*t);
+                    k.timeKey = *t * 4 + (time.size() == 5 ? 1 : time.size() == 8 ? 2 : 3);
                 } else {
                     into.texts.emplace_back(st.columnText(1), st.columnText(2));
                 }
                 c.rowid = st.columnInt(0);
-                if (k.numbered)
-                    c.number = st.columnView(3);
-                c.status = st.columnView(4);
+                c.number = into.numbers.placeOf(k.numbered ? st.columnView(3) : std::string_view());
+                const std::string_view status = st.columnView(4);
+                c.status = status == "IN" ? kIn : status == "OUT" ? kOut : into.statuses.placeOf(status);
                 const std::int64_t used = st.isNull(5) ? 0 : st.columnInt(5);
                 c.unused = used == 0;
                 c.markedUsed = used == 1;
-                into.clockings.push_back(std::move(c));
+                into.clockings.push_back(c);
                 into.keys.push_back(k);
             }
         };
@@ -431,29 +499,75 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         Rows rows;
         bool read = false;
         if (ranged && db.othersReadAsThisDoes()) {
-            // The later half of the dates is read on a second connection beside this one.
-            const std::string mid = core::toIsoDate(static_cast<double>(first - 2 + (last + 3 - first) / 2));
+            // Two halves read side by side, the later on a second connection. With no clocking
+            // dated before the two days, the table holds only the clockings to read (and any
+            // without a date): each half is then a run of rowids walked in table order, which
+            // is cheaper than going through the date index; otherwise each is half the dates.
+            // A date stored as a number sorts by its digits: such clockings are read too.
+            std::string firstHalf;
+            std::vector<std::string> firstParams;
+            std::string laterHalf;
+            std::vector<std::string> laterParams;
+            std::size_t firstRoom = 0;
+            std::size_t laterRoom = 0;
+            if (!olderRows) {
+                std::int64_t lo = 0;
+                std::int64_t hi = -1;
+                {
+                    // Each of the two a step along the table's key.
+                    store::Statement st(db,
+                                        "SELECT (SELECT min(rowid) FROM ClkData), (SELECT max(rowid) FROM ClkData)");
+                    if (st.step() && !st.isNull(0)) {
+                        lo = st.columnInt(0);
+                        hi = st.columnInt(1);
+                    }
+                }
+                const std::int64_t midRow = lo + (hi - lo + 1) / 2;
+                firstHalf = " WHERE rowid < " + std::to_string(midRow) + " AND (Date >= ? OR Date < '')";
+                laterHalf = " WHERE rowid >= " + std::to_string(midRow) + " AND (Date >= ? OR Date < '')";
+                firstParams = laterParams = {from};
+                firstRoom = static_cast<std::size_t>(midRow - lo);
+                laterRoom = static_cast<std::size_t>(std::max<std::int64_t>(hi + 1 - midRow, 0));
+            } else {
+                const std::string mid = core::toIsoDate(static_cast<double>(first - 2 + (last + 3 - first) / 2));
+                firstHalf = " WHERE Date >= ? AND Date < ?";
+                firstParams = {from, mid};
+                laterHalf = " WHERE Date >= ?";
+                laterParams = {mid};
+            }
             std::future<Rows> later = std::async(std::launch::async, [&] {
                 Rows r;
                 store::Database other(db.file(), store::Database::Mode::ReadOnly);
-                readRows(other, " WHERE Date >= ?", {mid}, r);
+                r.clockings.reserve(laterRoom);
+                r.keys.reserve(laterRoom);
+                readRows(other, laterHalf, laterParams, r);
                 return r;
             });
-            const std::size_t laterCount = count(" WHERE Date >= ?", {mid});
-            rows.clockings.reserve(count(" WHERE Date >= ? AND Date < ?", {from, mid}) + laterCount);
+            if (olderRows) {
+                firstRoom = count(firstHalf, firstParams);
+                laterRoom = count(laterHalf, laterParams);
+            }
+            rows.clockings.reserve(firstRoom + laterRoom);
             rows.keys.reserve(rows.clockings.capacity());
-            readRows(db, " WHERE Date >= ? AND Date < ?", {from, mid}, rows);
-            if (rows.asNumbers)
-                readRows(db, " WHERE Date < ''", {}, rows); // a date stored as a number sorts by its digits
+            readRows(db, firstHalf, firstParams, rows);
+            if (rows.asNumbers && olderRows)
+                readRows(db, " WHERE Date < ''", {}, rows);
             Rows r;
             try {
                 r = later.get();
             } catch (const std::exception&) {
                 r = Rows{}; // the second connection could not read: this one reads its half
-                readRows(db, " WHERE Date >= ?", {mid}, r);
+                readRows(db, laterHalf, laterParams, r);
             }
             rows.asNumbers = rows.asNumbers && r.asNumbers;
-            std::move(r.clockings.begin(), r.clockings.end(), std::back_inserter(rows.clockings));
+            // The later half's texts in this half's tables.
+            const std::vector<std::uint32_t> numberHere = rows.numbers.takeIn(r.numbers);
+            const std::vector<std::uint32_t> statusHere = rows.statuses.takeIn(r.statuses);
+            for (Clocking& c : r.clockings) {
+                c.number = numberHere[c.number];
+                c.status = statusHere[c.status];
+            }
+            rows.clockings.insert(rows.clockings.end(), r.clockings.begin(), r.clockings.end());
             rows.keys.insert(rows.keys.end(), r.keys.begin(), r.keys.end());
             read = true;
         }
@@ -475,89 +589,104 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             readAll();
             for (std::size_t i = 0; i < rows.clockings.size(); ++i) {
                 const auto d = core::parseIsoDate(rows.texts[i].first);
-                rows.clockings[i].day = d ? static_cast<std::int64_t>(*d) : 0;
-                rows.clockings[i].timeMs = core::parseIsoTimeMs(rows.texts[i].second).value_or(0);
+                rows.clockings[i].day = d ? static_cast<std::int32_t>(*d) : 0;
+                rows.clockings[i].timeMs =
+                    static_cast<std::int32_t>(core::parseIsoTimeMs(rows.texts[i].second).value_or(0));
             }
         }
         clockings = std::move(rows.clockings);
+        numbers = std::move(rows.numbers);
+        statuses = std::move(rows.statuses);
         std::vector<Key> keys = std::move(rows.keys);
         std::vector<std::pair<std::string, std::string>> storedTexts = std::move(rows.texts);
         const bool asNumbers = rows.asNumbers;
         // Put in order on a thread of its own while this one reads the typed cells, the posted
         // days and the day jobs' nights below.
-        arranged =
-            std::async(std::launch::async, [&clockings, keys = std::move(keys), storedTexts = std::move(storedTexts),
-                                            asNumbers, olderRows, first]() mutable {
-                // The order, sorted on small keys; then the clockings are put in it in place.
-                std::vector<std::uint32_t> order(clockings.size());
+        arranged = std::async(std::launch::async, [&clockings, &numbers, keys = std::move(keys),
+                                                   storedTexts = std::move(storedTexts), asNumbers, olderRows,
+                                                   first]() mutable {
+            // The order, sorted on small keys; then the clockings are put in it in place.
+            std::vector<std::uint32_t> order(clockings.size());
+            for (std::size_t i = 0; i < clockings.size(); ++i)
+                order[i] = static_cast<std::uint32_t>(i);
+            const auto byNumberAndStoring = [&](std::uint32_t i, std::uint32_t j) {
+                if (keys[i].numbered != keys[j].numbered)
+                    return !keys[i].numbered;
+                if (clockings[i].number != clockings[j].number)
+                    return numbers[clockings[i].number] < numbers[clockings[j].number];
+                return clockings[i].rowid < clockings[j].rowid;
+            };
+            if (asNumbers) {
+                // The date and the time key packed into one number, beside the place: the
+                // sort compares neighbours in memory, and looks into the clockings only for
+                // the same moment. Dates lie in years 1 to 9999 (3.7 million days: 22
+                // bits); the time key is below 4 x 86,400,000 (29 bits).
+                constexpr std::int64_t kDayBase = 700'000;
+                std::vector<std::pair<std::uint64_t, std::uint32_t>> packed(clockings.size());
                 for (std::size_t i = 0; i < clockings.size(); ++i)
-                    order[i] = static_cast<std::uint32_t>(i);
-                const auto byNumberAndStoring = [&](std::uint32_t i, std::uint32_t j) {
-                    if (keys[i].numbered != keys[j].numbered)
-                        return !keys[i].numbered;
-                    if (const int n = clockings[i].number.compare(clockings[j].number))
-                        return n < 0;
-                    return clockings[i].rowid < clockings[j].rowid;
-                };
-                if (asNumbers) {
-                    // The date and the time key packed into one number, beside the place: the
-                    // sort compares neighbours in memory, and looks into the clockings only for
-                    // the same moment. Dates lie in years 1 to 9999 (3.7 million days: 22
-                    // bits); the time key is below 4 x 86,400,000 (29 bits).
-                    constexpr std::int64_t kDayBase = 700'000;
-                    std::vector<std::pair<std::uint64_t, std::uint32_t>> packed(clockings.size());
-                    for (std::size_t i = 0; i < clockings.size(); ++i)
-                        packed[i] = {(static_cast<std::uint64_t>(clockings[i].day + kDayBase) << 30)
-                                         | static_cast<std::uint64_t>(keys[i].timeKey),
-                                     static_cast<std::uint32_t>(i)};
-                    std::sort(packed.begin(), packed.end(), [&](const auto& a, const auto& b) {
-                        if (a.first != b.first)
-                            return a.first < b.first;
-                        return byNumberAndStoring(a.second, b.second);
-                    });
-                    for (std::size_t k = 0; k < packed.size(); ++k)
-                        order[k] = packed[k].second;
-                } else {
-                    std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-                        if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
-                            return d < 0;
-                        if (const int t = storedTexts[i].second.compare(storedTexts[j].second))
-                            return t < 0;
-                        return byNumberAndStoring(i, j);
-                    });
+                    packed[i] = {(static_cast<std::uint64_t>(clockings[i].day + kDayBase) << 30)
+                                     | static_cast<std::uint64_t>(keys[i].timeKey),
+                                 static_cast<std::uint32_t>(i)};
+                core::stableSortByKey(packed);
+                // Clockings of the same moment: by number and by their place in the table.
+                for (std::size_t a = 0; a < packed.size();) {
+                    std::size_t b = a + 1;
+                    while (b < packed.size() && packed[b].first == packed[a].first)
+                        ++b;
+                    if (b - a > 1)
+                        std::sort(packed.begin() + static_cast<std::ptrdiff_t>(a),
+                                  packed.begin() + static_cast<std::ptrdiff_t>(b),
+                                  [&](const auto& x, const auto& y) { return byNumberAndStoring(x.second, y.second); });
+                    a = b;
                 }
-                keys = {};
-                storedTexts = {};
-                // Place k takes the clocking at order[k]: each cycle of the permutation is followed
-                // once, its places marked done as they are filled.
-                for (std::size_t start = 0; start < order.size(); ++start) {
-                    if (order[start] == start)
-                        continue;
-                    Clocking held = std::move(clockings[start]);
-                    std::size_t at = start;
-                    for (;;) {
-                        const std::size_t next = order[at];
-                        order[at] = static_cast<std::uint32_t>(at);
-                        if (next == start) {
-                            clockings[at] = std::move(held);
-                            break;
-                        }
-                        clockings[at] = std::move(clockings[next]);
-                        at = next;
+                for (std::size_t k = 0; k < packed.size(); ++k)
+                    order[k] = packed[k].second;
+            } else {
+                std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+                    if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
+                        return d < 0;
+                    if (const int t = storedTexts[i].second.compare(storedTexts[j].second))
+                        return t < 0;
+                    return byNumberAndStoring(i, j);
+                });
+            }
+            keys = {};
+            storedTexts = {};
+            // Place k takes the clocking at order[k]: each cycle of the permutation is followed
+            // once, its places marked done as they are filled.
+            for (std::size_t start = 0; start < order.size(); ++start) {
+                if (order[start] == start)
+                    continue;
+                Clocking held = clockings[start];
+                std::size_t at = start;
+                for (;;) {
+                    const std::size_t next = order[at];
+                    order[at] = static_cast<std::uint32_t>(at);
+                    if (next == start) {
+                        clockings[at] = held;
+                        break;
                     }
+                    clockings[at] = clockings[next];
+                    at = next;
                 }
-                // When older clockings exist, the walk starts at the first one dated the day before
-                // the period; otherwise at the first one there is, unless it lies before those two days.
-                std::size_t firstKept = 0;
-                if (olderRows || (!clockings.empty() && clockings.front().day < first - 2))
-                    while (firstKept < clockings.size() && clockings[firstKept].day < first - 1)
-                        ++firstKept;
-                clockings.erase(clockings.begin(), clockings.begin() + static_cast<std::ptrdiff_t>(firstKept));
-                ByNumber byNumber;
-                for (std::size_t i = 0; i < clockings.size(); ++i)
-                    byNumber[clockings[i].number].push_back(i);
-                return byNumber;
-            });
+            }
+            // When older clockings exist, the walk starts at the first one dated the day before
+            // the period; otherwise at the first one there is, unless it lies before those two days.
+            std::size_t firstKept = 0;
+            if (olderRows || (!clockings.empty() && clockings.front().day < first - 2))
+                while (firstKept < clockings.size() && clockings[firstKept].day < first - 1)
+                    ++firstKept;
+            clockings.erase(clockings.begin(), clockings.begin() + static_cast<std::ptrdiff_t>(firstKept));
+            std::vector<std::size_t> counts(numbers.size(), 0);
+            for (const Clocking& c : clockings)
+                ++counts[c.number];
+            ByNumber byNumber(numbers.size());
+            for (std::size_t n = 0; n < byNumber.size(); ++n)
+                byNumber[n].reserve(counts[n]);
+            for (std::size_t i = 0; i < clockings.size(); ++i)
+                byNumber[clockings[i].number].push_back(i);
+            return byNumber;
+        });
     }
     // The times the clerk typed into the register days of the period: they stand over what
     // the pass places (a forgotten clock-out typed in survives the rebuild of the register).
@@ -609,7 +738,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     for (std::string& line : workforce::dayJobNights(db, regional))
         dayJobNights.push_back({std::move(line), {}});
     const ByNumber byNumber = arranged.get();
-    LogTexts texts(regional);
+    LogTexts texts(regional, numbers, statuses);
 
     // The numbers among the considered clockings that no employee has as MobileNo or
     // PayrollNo: count, first and last moment (the clockings are in time order).
@@ -620,14 +749,16 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             known.insert(e.mobile);
             known.insert(e.payroll);
         }
-        std::vector<const std::string*> numbers;
-        for (const auto& [number, rows] : byNumber)
-            if (!known.count(number))
-                numbers.push_back(&number);
-        std::sort(numbers.begin(), numbers.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-        for (const std::string* number : numbers) {
+        std::vector<std::uint32_t> strange; // the places of such numbers
+        for (std::uint32_t n = 0; n < byNumber.size(); ++n)
+            if (!byNumber[n].empty() && !known.count(numbers[n]))
+                strange.push_back(n);
+        std::sort(strange.begin(), strange.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return numbers[a] < numbers[b]; });
+        for (const std::uint32_t place : strange) {
+            const std::string* number = &numbers[place];
             std::vector<const Clocking*> considered;
-            for (const std::size_t i : byNumber.at(*number))
+            for (const std::size_t i : byNumber[place])
                 if (!addMode || clockings[i].unused)
                     considered.push_back(&clockings[i]);
             if (considered.empty())
@@ -664,8 +795,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             for (std::size_t i = 0; i < list.size(); ++i)
                 line += (i ? ", " : "") + std::to_string(list[i]->no) + " " + list[i]->name;
             std::int64_t held = 0;
-            if (const auto it = byNumber.find(number); it != byNumber.end())
-                for (const std::size_t i : it->second)
+            if (const auto place = numbers.find(number))
+                for (const std::size_t i : byNumber[*place])
                     held += !addMode || clockings[i].unused ? 1 : 0;
             shared.push_back({line + " - " + core::counted(held, "clocking", "clockings") + " not placed", {}});
         }
@@ -724,7 +855,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // the slot times of its employee's planned rows, which this thread reads once the
     // employee's result is taken.
     const core::Regional ownRegional = core::Regional::pinned(regional.locale());
-    LogTexts own(ownRegional);
+    LogTexts own(ownRegional, numbers, statuses);
     const auto placeFor = [&](EmployeeWork& work) {
         const Employee& e = employees[work.employee];
         EmployeeResult out;
@@ -735,9 +866,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 break;
             if (sharedNumbers.count(*number))
                 continue;
-            const auto it = byNumber.find(*number);
-            if (it != byNumber.end())
-                mine.insert(mine.end(), it->second.begin(), it->second.end());
+            if (const auto place = numbers.find(*number))
+                mine.insert(mine.end(), byNumber[*place].begin(), byNumber[*place].end());
         }
         mine.erase(std::remove_if(mine.begin(), mine.end(),
                                   [&](std::size_t i) { return placedByPostedPeriod(e.no, clockings[i]); }),
@@ -1006,8 +1136,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         std::int64_t fromDay = clockings[placedFor.front().clocking].day;
         std::int64_t toDay = fromDay;
         for (const Placed& p : placedFor) {
-            fromDay = std::min(fromDay, clockings[p.clocking].day);
-            toDay = std::max(toDay, clockings[p.clocking].day);
+            fromDay = std::min<std::int64_t>(fromDay, clockings[p.clocking].day);
+            toDay = std::max<std::int64_t>(toDay, clockings[p.clocking].day);
         }
         std::unordered_map<std::int64_t, std::pair<double, double>> positions;
         const std::string where = " AND Lat IS NOT NULL AND Lon IS NOT NULL AND ifnull(Distance, '') <> 'Unknown'";
@@ -1027,7 +1157,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             const double metres = metresBetween(lat, lon, at->second.first, at->second.second);
             if (metres > distance.maxMetres)
                 far.push_back({std::to_string(p.employee->no) + " - " + p.employee->name + " - " + texts.moment(c)
-                                   + " - " + c.status + " - " + std::to_string(std::llround(metres)) + " m",
+                                   + " - " + texts.status(c) + " - " + std::to_string(std::llround(metres)) + " m",
                                core::ResultPlace::ofClocking(c.rowid)});
         }
     }

@@ -976,15 +976,24 @@ void loadMonth(MemoryStore& real, MemoryStore& ref, const std::string& extra)
     }
 }
 
-// On a database file the pass reads the later half of the clockings' dates on a second
-// connection, beside the first: the month gives what the row-by-row pass gives all the same,
-// also when the file holds a time in no ISO form (all read again as texts).
+// On a database file the pass reads the later half of the clockings on a second connection,
+// beside the first: half the table's rows when it holds only the month's clockings, half the
+// dates when it keeps older ones too. The month gives what the row-by-row pass gives all the
+// same, also when the file holds a time in no ISO form (all read again as texts).
 TEST(ProcessReference, GeneratedMonthOnAFileMatchesRowByRowPass)
 {
-    const char* const variants[] = {"", "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) "
-                                        "VALUES ('2024-05-29', '8:00', '0999999', 'IN', 0)"};
-    for (const char* sql : variants) {
-        SCOPED_TRACE(*sql ? "a time in no ISO form late in the month" : "every time in ISO form");
+    struct Variant {
+        const char* name;
+        const char* sql;
+    };
+    const Variant variants[] = {
+        {"older clockings kept, every time in ISO form", ""},
+        {"only the clockings from two days before the month", "DELETE FROM ClkData WHERE Date < '2024-04-29'"},
+        {"a time in no ISO form late in the month", "INSERT INTO ClkData (Date, Time, MobileNo, Status, Used) "
+                                                    "VALUES ('2024-05-29', '8:00', '0999999', 'IN', 0)"},
+    };
+    for (const auto& [name, sql] : variants) {
+        SCOPED_TRACE(name);
         testsupport::TempDir dir;
         MemoryStore real(dir / "site.db");
         MemoryStore ref;
