@@ -27,6 +27,7 @@
 #include "core/orderedworker.h"
 #include "core/regional.h"
 #include "core/services.h"
+#include "core/sharedtexts.h"
 #include "register/build.h"
 #include "register/typedtimes.h"
 #include "store/sqlite.h"
@@ -40,56 +41,7 @@ constexpr std::int64_t kDay = core::kMsPerDay;
 /// The evening's pair of a night that runs past midnight is closed at 0.9996 of a day.
 constexpr std::int64_t kNightClose = 86'365'440; // 23:59:25.440
 
-/// The texts the clockings share (clock numbers, statuses), each held once: a site has a
-/// million clockings of a few thousand numbers. A clocking holds its texts' places.
-class SharedTexts {
-public:
-    SharedTexts() = default;
-    explicit SharedTexts(std::initializer_list<std::string_view> first)
-    {
-        for (const std::string_view text : first)
-            placeOf(text);
-    }
-
-    std::uint32_t placeOf(std::string_view text)
-    {
-        // Clockings stored one after the other often share their number.
-        if (last_ < texts_.size() && texts_[last_] == text)
-            return last_;
-        auto [it, fresh] = places_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
-        if (fresh)
-            texts_.push_back(it->first);
-        last_ = it->second;
-        return last_;
-    }
-
-    std::optional<std::uint32_t> find(std::string_view text) const
-    {
-        const auto it = places_.find(text);
-        return it == places_.end() ? std::nullopt : std::optional(it->second);
-    }
-
-    const std::string& operator[](std::uint32_t place) const { return texts_[place]; }
-    std::size_t size() const { return texts_.size(); }
-
-    /// Takes in another table's texts: what each of the other's places is here.
-    std::vector<std::uint32_t> takeIn(const SharedTexts& other)
-    {
-        std::vector<std::uint32_t> here(other.size());
-        for (std::size_t i = 0; i < other.size(); ++i)
-            here[i] = placeOf(other.texts_[i]);
-        return here;
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> places_;
-    std::vector<std::string> texts_;
-    std::uint32_t last_ = std::numeric_limits<std::uint32_t>::max();
-};
+using core::SharedTexts;
 
 /// The statuses every table of them begins with, in their places.
 constexpr std::uint32_t kIn = 0;
