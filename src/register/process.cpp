@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -273,10 +272,26 @@ std::int64_t minutesToMs(const std::string& text, const char* key, const core::R
 /// A time of a posted register day: employee, day, time of day.
 using PostedCell = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
 
+/// Posted cells, gathered and then put in order once to be searched (a big site's two
+/// posted days hold some 100,000 times).
+class PostedCells {
+public:
+    void add(const PostedCell& cell) { cells_.push_back(cell); }
+    void close()
+    {
+        std::sort(cells_.begin(), cells_.end());
+        cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
+    }
+    bool has(const PostedCell& cell) const { return std::binary_search(cells_.begin(), cells_.end(), cell); }
+
+private:
+    std::vector<PostedCell> cells_;
+};
+
 /// The cells of the history rows a query returns (EmployeeNo, Date, INTime, OUTTime, In1 ...
 /// Out5): every time as its day's, and the times before the start of a slot across midnight
 /// also as the next morning's.
-void readPostedCells(store::Statement& st, std::set<PostedCell>& sameDay, std::set<PostedCell>& nextMorning)
+void readPostedCells(store::Statement& st, PostedCells& sameDay, PostedCells& nextMorning)
 {
     while (st.step()) {
         const auto date = core::parseIsoDate(st.columnText(1));
@@ -287,9 +302,9 @@ void readPostedCells(store::Statement& st, std::set<PostedCell>& sameDay, std::s
         for (int col = 4; col < 14; ++col)
             if (const auto t = timeOf(st, col)) {
                 const PostedCell cell{st.columnInt(0), static_cast<std::int64_t>(*date), *t};
-                sameDay.insert(cell);
+                sameDay.add(cell);
                 if (night && *t < slotStart)
-                    nextMorning.insert(cell);
+                    nextMorning.add(cell);
             }
     }
 }
@@ -651,8 +666,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     // morning is the day's when the day's slot runs across midnight and a cell holds that
     // time before the slot's start (the night's OUT). The history of the period itself does
     // not count, so a period processed again after its posting is processed as before.
-    std::set<PostedCell> postedSameDay;
-    std::set<PostedCell> postedNextMorning;
+    PostedCells postedSameDay;
+    PostedCells postedNextMorning;
     {
         // Through the posted periods that reach those days (a small table) and the history's
         // index by period: a site with years of history reads one period's rows, not all.
@@ -677,12 +692,14 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             readPostedCells(st, postedSameDay, postedNextMorning);
             st.reset();
         }
+        postedSameDay.close();
+        postedNextMorning.close();
     }
     // The posted days lie before the period: only a clocking dated up to its first morning
     // can be theirs (the sets are not searched for the month's others).
     const auto placedByPostedPeriod = [&](std::int64_t employee, const Clocking& c) {
-        return (c.day < first && postedSameDay.count({employee, c.day, c.timeMs}) > 0)
-               || (c.day <= first && postedNextMorning.count({employee, c.day - 1, c.timeMs}) > 0);
+        return (c.day < first && postedSameDay.has({employee, c.day, c.timeMs}))
+               || (c.day <= first && postedNextMorning.has({employee, c.day - 1, c.timeMs}));
     };
 
     // Slot 1 keeps to the day of a clocking's date: times across midnight pay a night wrongly.
