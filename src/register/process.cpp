@@ -269,6 +269,62 @@ std::int64_t minutesToMs(const std::string& text, const char* key, const core::R
     return std::llround(minutes * 60'000.0);
 }
 
+/// What the order of the clockings needs beside a clocking itself, kept apart so that a
+/// million clockings are held once: the time of day with the form of its text (HH:MM,
+/// HH:MM:SS, HH:MM:SS.zzz), which sort as the texts do (the ms times four, plus 1, 2 or 3),
+/// and whether the clocking has a number.
+struct ClockKey {
+    std::int64_t timeKey = 0;
+    bool numbered = false;
+};
+
+/// Of two clockings of the same moment: those without a number first, then by number, then
+/// in the order they were stored.
+bool beforeAtSameMoment(const std::vector<Clocking>& clockings, const std::vector<ClockKey>& keys,
+                        const SharedTexts& numbers, std::uint32_t i, std::uint32_t j)
+{
+    if (keys[i].numbered != keys[j].numbered)
+        return !keys[i].numbered;
+    if (clockings[i].number != clockings[j].number)
+        return numbers[clockings[i].number] < numbers[clockings[j].number];
+    return clockings[i].rowid < clockings[j].rowid;
+}
+
+/// The date and the time key packed into one number. Dates lie in years 1 to 9999 (3.7
+/// million days: 22 bits); the time key is below 4 x 86,400,000 (29 bits).
+std::uint64_t packedMoment(const Clocking& c, const ClockKey& k)
+{
+    constexpr std::int64_t kDayBase = 700'000;
+    return (static_cast<std::uint64_t>(c.day + kDayBase) << 30) | static_cast<std::uint64_t>(k.timeKey);
+}
+
+/// The places of clockings read with their dates and times as numbers, in the table's
+/// order (date, time, number): sorted on the packed moments beside their places, which
+/// looks into the clockings only for the same moment.
+std::vector<std::uint32_t> timeOrder(const std::vector<Clocking>& clockings, const std::vector<ClockKey>& keys,
+                                     const SharedTexts& numbers)
+{
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> packed(clockings.size());
+    for (std::size_t i = 0; i < clockings.size(); ++i)
+        packed[i] = {packedMoment(clockings[i], keys[i]), static_cast<std::uint32_t>(i)};
+    core::stableSortByKey(packed);
+    for (std::size_t a = 0; a < packed.size();) {
+        std::size_t b = a + 1;
+        while (b < packed.size() && packed[b].first == packed[a].first)
+            ++b;
+        if (b - a > 1)
+            std::sort(packed.begin() + static_cast<std::ptrdiff_t>(a), packed.begin() + static_cast<std::ptrdiff_t>(b),
+                      [&](const auto& x, const auto& y) {
+                          return beforeAtSameMoment(clockings, keys, numbers, x.second, y.second);
+                      });
+        a = b;
+    }
+    std::vector<std::uint32_t> order(packed.size());
+    for (std::size_t k = 0; k < packed.size(); ++k)
+        order[k] = packed[k].second;
+    return order;
+}
+
 /// A time of a posted register day: employee, day, time of day.
 using PostedCell = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
 
@@ -391,14 +447,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     using ByNumber = std::vector<std::vector<std::size_t>>;
     std::future<ByNumber> arranged; // after the clockings: it is waited for before they go
     {
-        // What the order needs beside the clocking itself, kept apart so that a million
-        // clockings are held once: the time of day with the form of its text (HH:MM,
-        // HH:MM:SS, HH:MM:SS.zzz), which sort as the texts do (the ms times four, plus 1, 2 or
-        // 3), and whether the clocking has a number.
-        struct Key {
-            std::int64_t timeKey = 0;
-            bool numbered = false;
-        };
+        using Key = ClockKey;
         const bool ranged = last >= first && first > 2;
         const std::string from = ranged ? core::toIsoDate(static_cast<double>(first - 2)) : std::string();
         bool olderRows = false; // clockings dated before those two days (not read)
@@ -416,6 +465,14 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             bool asNumbers = true; ///< read with numbers; false too when a row was found not to be
             SharedTexts numbers;
             SharedTexts statuses = statusTexts();
+            /// The places in time order, when put in order on the thread that read them.
+            std::optional<std::vector<std::uint32_t>> order;
+        };
+        // Each half read on two connections is put in order on its own thread, then the two
+        // are merged.
+        const auto putInOrder = [](Rows& r) {
+            if (r.asNumbers)
+                r.order = timeOrder(r.clockings, r.keys, r.numbers);
         };
         const auto readRows = [](store::Database& from, const std::string& where,
                                  const std::vector<std::string>& params, Rows& into) {
@@ -508,6 +565,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 r.clockings.reserve(laterRoom);
                 r.keys.reserve(laterRoom);
                 readRows(other, laterHalf, laterParams, r);
+                putInOrder(r);
                 return r;
             });
             if (olderRows) {
@@ -519,13 +577,16 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             readRows(db, firstHalf, firstParams, rows);
             if (rows.asNumbers && olderRows)
                 readRows(db, " WHERE Date < ''", {}, rows);
+            putInOrder(rows);
             Rows r;
             try {
                 r = later.get();
             } catch (const std::exception&) {
                 r = Rows{}; // the second connection could not read: this one reads its half
                 readRows(db, laterHalf, laterParams, r);
+                putInOrder(r);
             }
+            const auto firstCount = static_cast<std::uint32_t>(rows.clockings.size());
             rows.asNumbers = rows.asNumbers && r.asNumbers;
             // The later half's texts in this half's tables.
             const std::vector<std::uint32_t> numberHere = rows.numbers.takeIn(r.numbers);
@@ -536,6 +597,22 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             }
             rows.clockings.insert(rows.clockings.end(), r.clockings.begin(), r.clockings.end());
             rows.keys.insert(rows.keys.end(), r.keys.begin(), r.keys.end());
+            if (rows.asNumbers && rows.order && r.order) {
+                std::vector<std::uint32_t> laterOrder = std::move(*r.order);
+                for (std::uint32_t& i : laterOrder)
+                    i += firstCount;
+                std::vector<std::uint32_t> merged(rows.clockings.size());
+                std::merge(rows.order->begin(), rows.order->end(), laterOrder.begin(), laterOrder.end(), merged.begin(),
+                           [&](std::uint32_t i, std::uint32_t j) {
+                               const std::uint64_t a = packedMoment(rows.clockings[i], rows.keys[i]);
+                               const std::uint64_t b = packedMoment(rows.clockings[j], rows.keys[j]);
+                               return a != b ? a < b
+                                             : beforeAtSameMoment(rows.clockings, rows.keys, rows.numbers, i, j);
+                           });
+                rows.order = std::move(merged);
+            } else {
+                rows.order.reset();
+            }
             read = true;
         }
         const auto readAll = [&] {
@@ -567,54 +644,27 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         std::vector<Key> keys = std::move(rows.keys);
         std::vector<std::pair<std::string, std::string>> storedTexts = std::move(rows.texts);
         const bool asNumbers = rows.asNumbers;
+        std::optional<std::vector<std::uint32_t>> presorted = std::move(rows.order);
         // Put in order on a thread of its own while this one reads the typed cells, the posted
         // days and the day jobs' nights below.
         arranged = std::async(std::launch::async, [&clockings, &numbers, keys = std::move(keys),
                                                    storedTexts = std::move(storedTexts), asNumbers, olderRows,
-                                                   first]() mutable {
-            // The order, sorted on small keys; then the clockings are put in it in place.
-            std::vector<std::uint32_t> order(clockings.size());
-            for (std::size_t i = 0; i < clockings.size(); ++i)
-                order[i] = static_cast<std::uint32_t>(i);
-            const auto byNumberAndStoring = [&](std::uint32_t i, std::uint32_t j) {
-                if (keys[i].numbered != keys[j].numbered)
-                    return !keys[i].numbered;
-                if (clockings[i].number != clockings[j].number)
-                    return numbers[clockings[i].number] < numbers[clockings[j].number];
-                return clockings[i].rowid < clockings[j].rowid;
-            };
+                                                   presorted = std::move(presorted), first]() mutable {
+            // The order (found beside the reading, or here); then the clockings are put in it
+            // in place.
+            std::vector<std::uint32_t> order;
             if (asNumbers) {
-                // The date and the time key packed into one number, beside the place: the
-                // sort compares neighbours in memory, and looks into the clockings only for
-                // the same moment. Dates lie in years 1 to 9999 (3.7 million days: 22
-                // bits); the time key is below 4 x 86,400,000 (29 bits).
-                constexpr std::int64_t kDayBase = 700'000;
-                std::vector<std::pair<std::uint64_t, std::uint32_t>> packed(clockings.size());
-                for (std::size_t i = 0; i < clockings.size(); ++i)
-                    packed[i] = {(static_cast<std::uint64_t>(clockings[i].day + kDayBase) << 30)
-                                     | static_cast<std::uint64_t>(keys[i].timeKey),
-                                 static_cast<std::uint32_t>(i)};
-                core::stableSortByKey(packed);
-                // Clockings of the same moment: by number and by their place in the table.
-                for (std::size_t a = 0; a < packed.size();) {
-                    std::size_t b = a + 1;
-                    while (b < packed.size() && packed[b].first == packed[a].first)
-                        ++b;
-                    if (b - a > 1)
-                        std::sort(packed.begin() + static_cast<std::ptrdiff_t>(a),
-                                  packed.begin() + static_cast<std::ptrdiff_t>(b),
-                                  [&](const auto& x, const auto& y) { return byNumberAndStoring(x.second, y.second); });
-                    a = b;
-                }
-                for (std::size_t k = 0; k < packed.size(); ++k)
-                    order[k] = packed[k].second;
+                order = presorted ? std::move(*presorted) : timeOrder(clockings, keys, numbers);
             } else {
+                order.resize(clockings.size());
+                for (std::size_t i = 0; i < clockings.size(); ++i)
+                    order[i] = static_cast<std::uint32_t>(i);
                 std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
                     if (const int d = storedTexts[i].first.compare(storedTexts[j].first))
                         return d < 0;
                     if (const int t = storedTexts[i].second.compare(storedTexts[j].second))
                         return t < 0;
-                    return byNumberAndStoring(i, j);
+                    return beforeAtSameMoment(clockings, keys, numbers, i, j);
                 });
             }
             keys = {};
