@@ -514,11 +514,14 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 into.keys.push_back(k);
             }
         };
-        const auto count = [&](const std::string& where, const std::vector<std::string>& params) {
-            store::Statement st(db, "SELECT count(*) FROM ClkData" + where);
+        const auto countOn = [](store::Database& on, const std::string& where, const std::vector<std::string>& params) {
+            store::Statement st(on, "SELECT count(*) FROM ClkData" + where);
             for (std::size_t n = 0; n < params.size(); ++n)
                 st.bind(static_cast<int>(n) + 1, std::string_view(params[n]));
             return st.step() ? static_cast<std::size_t>(st.columnInt(0)) : std::size_t{0};
+        };
+        const auto count = [&](const std::string& where, const std::vector<std::string>& params) {
+            return countOn(db, where, params);
         };
         Rows rows;
         bool read = false;
@@ -559,11 +562,14 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 laterHalf = " WHERE Date >= ?";
                 laterParams = {mid};
             }
-            std::future<Rows> later = std::async(std::launch::async, [&] {
+            // The second thread sizes its half itself: it reads nothing this thread still
+            // changes.
+            std::future<Rows> later = std::async(std::launch::async, [&, room = laterRoom] {
                 Rows r;
                 store::Database other(db.file(), store::Database::Mode::ReadOnly);
-                r.clockings.reserve(laterRoom);
-                r.keys.reserve(laterRoom);
+                const std::size_t size = olderRows ? countOn(other, laterHalf, laterParams) : room;
+                r.clockings.reserve(size);
+                r.keys.reserve(size);
                 readRows(other, laterHalf, laterParams, r);
                 putInOrder(r);
                 return r;
