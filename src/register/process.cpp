@@ -1121,30 +1121,10 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 writeDay.run();
             }
         }
-        // The rows to mark in rowid order: a mark per row between the lowest and the highest
-        // instead of a sort of a million numbers.
         std::vector<std::int64_t> rows;
-        std::int64_t lo = std::numeric_limits<std::int64_t>::max();
-        std::int64_t hi = std::numeric_limits<std::int64_t>::min();
         for (const Clocking& c : clockings)
-            if (c.placed && !c.markedUsed) {
-                lo = std::min(lo, c.rowid);
-                hi = std::max(hi, c.rowid);
-            }
-        if (lo <= hi && static_cast<std::uint64_t>(hi - lo) < 4 * clockings.size()) {
-            std::vector<char> marked(static_cast<std::size_t>(hi - lo) + 1, 0);
-            for (const Clocking& c : clockings)
-                if (c.placed && !c.markedUsed)
-                    marked[static_cast<std::size_t>(c.rowid - lo)] = 1;
-            for (std::size_t i = 0; i < marked.size(); ++i)
-                if (marked[i] != 0)
-                    rows.push_back(lo + static_cast<std::int64_t>(i));
-        } else {
-            for (const Clocking& c : clockings)
-                if (c.placed && !c.markedUsed)
-                    rows.push_back(c.rowid);
-            std::sort(rows.begin(), rows.end());
-        }
+            if (c.placed && !c.markedUsed)
+                rows.push_back(c.rowid);
         store::updateRows(db, "ClkData", "Used = 1", rows);
         writing.release();
     }

@@ -1,5 +1,7 @@
 #include "store/sqlite.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "store/schema.h"
@@ -395,8 +397,9 @@ int updateRows(Database& db, std::string_view table, std::string_view assignment
 {
     if (rowids.empty())
         return 0;
-    const std::int64_t lo = rowids.front();
-    const std::int64_t hi = rowids.back();
+    const auto [lowest, highest] = std::minmax_element(rowids.begin(), rowids.end());
+    const std::int64_t lo = *lowest;
+    const std::int64_t hi = *highest;
     const std::string update = "UPDATE \"" + std::string(table) + "\" SET " + std::string(assignment);
     const auto span = static_cast<std::uint64_t>(hi - lo) + 1;
     if (span / 4 > rowids.size()) {
