@@ -520,9 +520,6 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 st.bind(static_cast<int>(n) + 1, std::string_view(params[n]));
             return st.step() ? static_cast<std::size_t>(st.columnInt(0)) : std::size_t{0};
         };
-        const auto count = [&](const std::string& where, const std::vector<std::string>& params) {
-            return countOn(db, where, params);
-        };
         Rows rows;
         bool read = false;
         if (ranged && db.othersReadAsThisDoes()) {
@@ -574,10 +571,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
                 putInOrder(r);
                 return r;
             });
-            if (olderRows) {
-                firstRoom = count(firstHalf, firstParams);
-                laterRoom = count(laterHalf, laterParams);
-            }
+            if (olderRows)
+                firstRoom = countOn(db, firstHalf, firstParams); // the later half counts its own
             rows.clockings.reserve(firstRoom + laterRoom);
             rows.keys.reserve(rows.clockings.capacity());
             readRows(db, firstHalf, firstParams, rows);
@@ -623,7 +618,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
         }
         const auto readAll = [&] {
             if (ranged) {
-                rows.clockings.reserve(count(" WHERE Date >= ?", {from}));
+                rows.clockings.reserve(countOn(db, " WHERE Date >= ?", {from}));
                 rows.keys.reserve(rows.clockings.capacity());
                 readRows(db, " WHERE Date >= ?", {from}, rows);
                 readRows(db, " WHERE Date < ''", {}, rows); // a date stored as a number sorts by its digits
