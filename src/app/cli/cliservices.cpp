@@ -29,7 +29,10 @@ void CliServices::message(const std::string& text)
 void CliServices::appendResult(const std::string& line)
 {
     endBar();
-    out_ << "result: " << line << std::endl;
+    // Not flushed line by line: a big site's pass logs 200,000 lines, and a system call each
+    // cost more than the lines themselves. Standard output is flushed before anything goes
+    // to standard error (a log of both keeps its order) and after each command.
+    out_ << "result: " << line << '\n';
 }
 
 void CliServices::showPage(const std::string& name)
@@ -74,8 +77,10 @@ void CliServices::setProgressCaption(const std::string& text)
         endBar();
         return;
     }
-    if (!tty_)
+    if (!tty_) {
+        out_.flush();
         err_ << text << std::endl;
+    }
     drawBar(true);
 }
 
@@ -110,6 +115,7 @@ void CliServices::drawBar(bool force)
     if (!force && percent == drawnPercent_)
         return;
     drawnPercent_ = percent;
+    out_.flush();
     const int filled = percent * 30 / 100;
     err_ << "\r" << caption_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
          << std::string(static_cast<std::size_t>(30 - filled), ' ') << "] " << percent << "%" << std::flush;
@@ -119,6 +125,7 @@ void CliServices::drawBar(bool force)
 void CliServices::endBar()
 {
     if (barShown_) {
+        out_.flush();
         err_ << "\n" << std::flush;
         barShown_ = false;
     }

@@ -293,6 +293,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                   "Posted period " + std::to_string(*p.postedPeriod));
         for (const Command* c : opt.commands) {
             execute(program, ui, *c);
+            out.flush(); // what the command said, before the next begins
             if (ui.closeRequested)
                 break;
         }

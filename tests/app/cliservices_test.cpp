@@ -1,0 +1,96 @@
+// The runner's standard output and standard error, as a script that logs both into one file
+// sees them.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "app/cli/cliservices.h"
+
+namespace {
+
+/// One file both streams end up in.
+struct Log {
+    std::string text;
+};
+
+/// Standard output as the system gives it to a file: held in a buffer until flushed.
+class HeldBuf : public std::streambuf {
+public:
+    explicit HeldBuf(Log& log) : log_(log) {}
+
+protected:
+    int overflow(int c) override
+    {
+        if (c != traits_type::eof())
+            held_ += static_cast<char>(c);
+        return c;
+    }
+    int sync() override
+    {
+        log_.text += held_;
+        held_.clear();
+        return 0;
+    }
+
+private:
+    Log& log_;
+    std::string held_;
+};
+
+/// Standard error: written at once.
+class DirectBuf : public std::streambuf {
+public:
+    explicit DirectBuf(Log& log) : log_(log) {}
+
+protected:
+    int overflow(int c) override
+    {
+        if (c != traits_type::eof())
+            log_.text += static_cast<char>(c);
+        return c;
+    }
+
+private:
+    Log& log_;
+};
+
+struct Streams {
+    Log log;
+    HeldBuf outBuf{log};
+    DirectBuf errBuf{log};
+    std::ostream out{&outBuf};
+    std::ostream err{&errBuf};
+};
+
+TEST(CliServices, ResultLinesComeBeforeTheProgressThatFollowsThem)
+{
+    struct Case {
+        const char* name;
+        bool terminal;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Not a terminal: each caption on a line of its own.
+        {"file", false, "result: first\nresult: second\nWorking\n"},
+        // A terminal: the bar, then its line ended before the next result.
+        {"terminal", true,
+         "result: first\nresult: second\n\rWorking [                              ] 0%\nresult: third\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Streams s;
+        app::CliServices ui(s.out, s.err, c.terminal);
+        ui.appendResult("first");
+        ui.appendResult("second");
+        ui.setProgressCaption("Working");
+        if (c.terminal)
+            ui.appendResult("third"); // ends the bar's line first
+        s.out.flush();
+        EXPECT_EQ(s.log.text, c.expected);
+    }
+}
+
+} // namespace
