@@ -16,16 +16,17 @@ struct Log {
     std::string text;
 };
 
-/// Standard output as the system gives it to a file: held in a buffer until flushed.
-class HeldBuf : public std::streambuf {
+/// A stream into the log: standard output as the system gives it to a file (held in a
+/// buffer until flushed), or standard error (written at once).
+class LogBuf : public std::streambuf {
 public:
-    explicit HeldBuf(Log& log) : log_(log) {}
+    LogBuf(Log& log, bool holds) : log_(log), holds_(holds) {}
 
 protected:
     int overflow(int c) override
     {
         if (c != traits_type::eof())
-            held_ += static_cast<char>(c);
+            (holds_ ? held_ : log_.text) += static_cast<char>(c);
         return c;
     }
     int sync() override
@@ -37,30 +38,14 @@ protected:
 
 private:
     Log& log_;
+    bool holds_;
     std::string held_;
-};
-
-/// Standard error: written at once.
-class DirectBuf : public std::streambuf {
-public:
-    explicit DirectBuf(Log& log) : log_(log) {}
-
-protected:
-    int overflow(int c) override
-    {
-        if (c != traits_type::eof())
-            log_.text += static_cast<char>(c);
-        return c;
-    }
-
-private:
-    Log& log_;
 };
 
 struct Streams {
     Log log;
-    HeldBuf outBuf{log};
-    DirectBuf errBuf{log};
+    LogBuf outBuf{log, true};
+    LogBuf errBuf{log, false};
     std::ostream out{&outBuf};
     std::ostream err{&errBuf};
 };
