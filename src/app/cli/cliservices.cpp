@@ -30,8 +30,7 @@ void CliServices::appendResult(const std::string& line)
 {
     endBar();
     // Not flushed line by line: a big site's pass logs 200,000 lines, and a system call each
-    // cost more than the lines themselves. Standard output is flushed before anything goes
-    // to standard error (a log of both keeps its order) and after each command.
+    // cost more than the lines themselves (see err(); the runner flushes after each command).
     out_ << "result: " << line << '\n';
 }
 
@@ -77,10 +76,8 @@ void CliServices::setProgressCaption(const std::string& text)
         endBar();
         return;
     }
-    if (!tty_) {
-        out_.flush();
-        err_ << text << std::endl;
-    }
+    if (!tty_)
+        err() << text << std::endl;
     drawBar(true);
 }
 
@@ -106,6 +103,12 @@ void CliServices::stepProgress()
 
 void CliServices::repaint() {}
 
+std::ostream& CliServices::err()
+{
+    out_.flush(); // what went to standard output before, first: a log of both keeps its order
+    return err_;
+}
+
 void CliServices::drawBar(bool force)
 {
     if (!tty_ || caption_ == core::kProgressRest)
@@ -115,18 +118,16 @@ void CliServices::drawBar(bool force)
     if (!force && percent == drawnPercent_)
         return;
     drawnPercent_ = percent;
-    out_.flush();
     const int filled = percent * 30 / 100;
-    err_ << "\r" << caption_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(30 - filled), ' ') << "] " << percent << "%" << std::flush;
+    err() << "\r" << caption_ << " [" << std::string(static_cast<std::size_t>(filled), '#')
+          << std::string(static_cast<std::size_t>(30 - filled), ' ') << "] " << percent << "%" << std::flush;
     barShown_ = true;
 }
 
 void CliServices::endBar()
 {
     if (barShown_) {
-        out_.flush();
-        err_ << "\n" << std::flush;
+        err() << "\n" << std::flush;
         barShown_ = false;
     }
     drawnPercent_ = -1;

@@ -47,6 +47,9 @@ public:
 private:
     void drawBar(bool force);
     void endBar();
+    /// Standard error, standard output flushed first. Standard output is not flushed line by
+    /// line; everything that goes to standard error goes through here.
+    std::ostream& err();
 
     std::ostream& out_;
     std::ostream& err_;
