@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,14 +22,16 @@ struct CliRun {
     std::string out;
 };
 
-CliRun runCli(const std::vector<std::string>& args)
+/// `stdoutFile`: standard output goes to that file instead of being read back.
+CliRun runCli(const std::vector<std::string>& args, const char* stdoutFile = nullptr)
 {
     int pipeOut[2];
     if (::pipe(pipeOut) != 0)
         return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(pipeOut[1], STDOUT_FILENO);
+        const int target = stdoutFile != nullptr ? ::open(stdoutFile, O_WRONLY) : pipeOut[1];
+        ::dup2(target, STDOUT_FILENO);
         ::close(pipeOut[0]);
         ::close(pipeOut[1]);
         std::vector<char*> argv;
@@ -58,10 +61,10 @@ class Cli : public ::testing::Test {
 protected:
     testsupport::TempDir home;
 
-    CliRun run(std::vector<std::string> args)
+    CliRun run(std::vector<std::string> args, const char* stdoutFile = nullptr)
     {
         args.insert(args.begin(), {"--home", home.path().string(), "--today", "2024-04-10"});
-        return runCli(args);
+        return runCli(args, stdoutFile);
     }
     std::string query(const std::string& sql)
     {
@@ -151,6 +154,14 @@ TEST_F(Cli, ASetValueItsFieldRefusesEndsTheRunBeforeAnythingIsWritten)
     EXPECT_EQ(run({"--set", "SPELING=15", "--set", "MIN_HOURS=fünf"}).code, 2);
     EXPECT_EQ(testsupport::readFile(home / "SetupValues.ini"), before);
     EXPECT_NE(before.find("SPELING=12"), std::string::npos);
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenEndsWithCode1AndTheWorkIsKept)
+{
+    const CliRun r =
+        run({"--set", "START_DATE=2024-04-01", "--set", "END_DATE=2024-04-07", "--yes", "Button7Click"}, "/dev/full");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(query("SELECT count(*) FROM Period"), "7\n");
 }
 
 TEST_F(Cli, ErrorIsPrintedAndSettingsAreStillSaved)

@@ -313,6 +313,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (rc == 0)
             rc = 1;
     }
+    // A log that could not be written (a full disk) is no success, though the work is kept.
+    if (!out.flush()) {
+        err << "tallix-cli: standard output could not be written; what the commands did is kept\n";
+        if (rc == 0)
+            rc = 1;
+    }
     return rc;
 }
 
