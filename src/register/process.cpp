@@ -830,13 +830,12 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
     };
     std::vector<Placed> placedFor;
     /// A register day that took a clocking: where it is written and its ten times (In1,
-    /// Out1, ... Out5), kNoTime where empty. Kept small: a big site changes most of its days.
+    /// Out1, ... Out5), kNoPairTime where empty. Kept small: a big site changes most of its days.
     struct ChangedDay {
         std::int64_t rowid = 0;
         std::size_t planned = 0;
         PairTimes times{};
     };
-    constexpr std::int64_t kNoTime = kNoPairTime;
     std::vector<ChangedDay> changed;
     if (plan)
         changed.reserve(plan->days.size()); // a big site changes most of its days
@@ -1024,8 +1023,8 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             if (d.dirty) {
                 ChangedDay c{d.rowid, d.planned, {}};
                 for (std::size_t n = 0; n < 5; ++n) {
-                    c.times[2 * n] = d.in[n].value_or(kNoTime);
-                    c.times[2 * n + 1] = d.out[n].value_or(kNoTime);
+                    c.times[2 * n] = d.in[n].value_or(kNoPairTime);
+                    c.times[2 * n + 1] = d.out[n].value_or(kNoPairTime);
                 }
                 out.changed.push_back(c);
             }
@@ -1107,7 +1106,7 @@ std::optional<ProcessSummary> processClockData(store::Database& db, core::Window
             for (const ChangedDay& d : changed) {
                 for (std::size_t n = 0; n < 10; ++n) {
                     const int p = 1 + static_cast<int>(n);
-                    if (d.times[n] != kNoTime)
+                    if (d.times[n] != kNoPairTime)
                         writeDay.bind(p, std::string_view(core::isoTimeOfMs(d.times[n])));
                     else
                         writeDay.bindNull(p);

@@ -112,8 +112,8 @@ private:
 };
 
 /// Runs "UPDATE table SET assignment" on exactly the rows of `rowids` (in any order; a repeat
-/// counts once) and returns how many changed. Many rows close together are found by one walk over their range
-/// of row identities; a few far apart, one by one.
+/// counts once) and returns how many changed. Many rows close together are found by one walk
+/// over their range of row identities; a few far apart, one by one.
 int updateRows(Database& db, std::string_view table, std::string_view assignment,
                const std::vector<std::int64_t>& rowids);
 
